@@ -1,0 +1,105 @@
+#include "core/FileSystem.h"
+#include "core/Streams.h"
+
+#include "core/Exceptions.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessary {
+
+struct TFileStream::Handle {
+    int fd = -1;
+};
+
+TFileStream::TFileStream(const std::string& path, Mode mode) : FFileName(path), FHandle(std::make_unique<Handle>()) {
+    if (mode == Mode::OpenReadShared) {
+        FHandle->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (FHandle->fd < 0)
+            throw EFOpenError(path, LastSystemErrorMessage());
+        struct stat st {};
+        if (::fstat(FHandle->fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(FHandle->fd);
+            errno = EISDIR;
+            throw EFOpenError(path, LastSystemErrorMessage());
+        }
+    } else {
+        FHandle->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (FHandle->fd < 0)
+            throw EFCreateError(path, LastSystemErrorMessage());
+    }
+}
+
+TFileStream::~TFileStream() {
+    if (FHandle && FHandle->fd >= 0)
+        ::close(FHandle->fd);
+}
+
+std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
+    std::int64_t total = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (total < count) {
+        ssize_t n = ::read(FHandle->fd, p + total, static_cast<std::size_t>(count - total));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+
+std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
+    std::int64_t total = 0;
+    auto* p = static_cast<const char*>(buffer);
+    while (total < count) {
+        ssize_t n = ::write(FHandle->fd, p + total, static_cast<std::size_t>(count - total));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+
+std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+    int whence = origin == TSeekOrigin::Begin ? SEEK_SET : origin == TSeekOrigin::Current ? SEEK_CUR : SEEK_END;
+    return ::lseek(FHandle->fd, static_cast<off_t>(offset), whence);
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CreateDir(const std::string& path) {
+    return ::mkdir(path.c_str(), 0755) == 0;
+}
+
+bool DeleteFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
+
+std::string LastSystemErrorMessage() {
+    return std::strerror(errno);
+}
+
+std::string ProgramFolder() {
+    char buffer[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return std::string();
+    std::string path(buffer, static_cast<std::size_t>(n));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+} // namespace tessary

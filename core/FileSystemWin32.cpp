@@ -1,0 +1,108 @@
+#include "core/FileSystem.h"
+#include "core/HandlesWin32.h"
+#include "core/Streams.h"
+
+#include "core/Exceptions.h"
+
+#include <algorithm>
+
+namespace tessary {
+
+std::string SysErrorMessage(DWORD code) {
+    char* buffer = nullptr;
+    DWORD n = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                   FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ARGUMENT_ARRAY,
+                               nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    std::string text(buffer ? buffer : "", n);
+    if (buffer)
+        ::LocalFree(buffer);
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) <= 32 || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+struct TFileStream::Handle {
+    TFileHandle file;
+};
+
+TFileStream::TFileStream(const std::string& path, Mode mode) : FFileName(path), FHandle(std::make_unique<Handle>()) {
+    if (mode == Mode::OpenReadShared) {
+        *FHandle->file.Receive() = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (!FHandle->file)
+            throw EFOpenError(path, LastSystemErrorMessage());
+    } else {
+        *FHandle->file.Receive() = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (!FHandle->file)
+            throw EFCreateError(path, LastSystemErrorMessage());
+    }
+}
+
+TFileStream::~TFileStream() = default;
+
+std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
+    std::int64_t total = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (total < count) {
+        DWORD chunk = static_cast<DWORD>(std::min<std::int64_t>(count - total, 1 << 30));
+        DWORD n = 0;
+        if (!::ReadFile(FHandle->file.Get(), p + total, chunk, &n, nullptr) || n == 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+
+std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
+    std::int64_t total = 0;
+    auto* p = static_cast<const char*>(buffer);
+    while (total < count) {
+        DWORD chunk = static_cast<DWORD>(std::min<std::int64_t>(count - total, 1 << 30));
+        DWORD n = 0;
+        if (!::WriteFile(FHandle->file.Get(), p + total, chunk, &n, nullptr) || n == 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+
+std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+    DWORD method = origin == TSeekOrigin::Begin ? FILE_BEGIN : origin == TSeekOrigin::Current ? FILE_CURRENT : FILE_END;
+    LARGE_INTEGER distance, result;
+    distance.QuadPart = offset;
+    if (!::SetFilePointerEx(FHandle->file.Get(), distance, &result, method))
+        return -1;
+    return result.QuadPart;
+}
+
+bool FileExists(const std::string& path) {
+    DWORD a = ::GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::string& path) {
+    DWORD a = ::GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool CreateDir(const std::string& path) {
+    return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
+
+bool DeleteFile(const std::string& path) {
+    return ::DeleteFileA(path.c_str()) != 0;
+}
+
+std::string LastSystemErrorMessage() {
+    return SysErrorMessage(::GetLastError());
+}
+
+std::string ProgramFolder() {
+    char buffer[MAX_PATH + 1] = {};
+    DWORD n = ::GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+    std::string path(buffer, n);
+    return path.substr(0, path.find_last_of("\\/:") + 1);
+}
+
+} // namespace tessary

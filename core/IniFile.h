@@ -1,0 +1,44 @@
+// The settings text: "[Section]" lines, "Key=Value" lines, an empty line after each section, CR LF throughout.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessary {
+
+// Reads settings text leniently: lines trimmed, ";" comments, case-insensitive names, the last occurrence wins.
+class TIniReader {
+public:
+    explicit TIniReader(std::string_view text);
+
+    bool HasValue(std::string_view section, std::string_view key) const;
+    std::string ReadString(std::string_view section, std::string_view key, const std::string& fallback) const;
+    std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t fallback) const;
+    bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
+
+private:
+    struct TNoCase {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
+    using TSection = std::map<std::string, std::string, TNoCase>;
+    std::map<std::string, TSection, TNoCase> FSections;
+};
+
+// Writes sections in the order they are begun and keys in the order they are written.
+class TIniWriter {
+public:
+    void Section(std::string_view name);
+    void Write(std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view key, std::int32_t value) { Write(key, std::to_string(value)); }
+    void WriteBool(std::string_view key, bool value) { Write(key, value ? "1" : "0"); }
+    std::string Text() const;
+
+private:
+    std::string FText;
+    bool FOpen = false;
+};
+
+} // namespace tessary

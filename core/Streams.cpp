@@ -1,0 +1,82 @@
+#include "core/Streams.h"
+
+#include "core/Exceptions.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tessary {
+
+std::int64_t TStream::Size() {
+    std::int64_t pos = Position();
+    std::int64_t size = Seek(0, TSeekOrigin::End);
+    SetPosition(pos);
+    return size;
+}
+
+void TStream::ReadBuffer(void* buffer, std::int64_t count) {
+    if (count < 0 || (count > 0 && Read(buffer, count) != count))
+        throw EReadError();
+}
+
+void TStream::WriteBuffer(const void* buffer, std::int64_t count) {
+    if (count < 0 || (count > 0 && Write(buffer, count) != count))
+        throw EWriteError();
+}
+
+void TStream::CopyFrom(TStream& source) {
+    source.SetPosition(0);
+    std::int64_t remaining = source.Size();
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(remaining, 1 << 20)));
+    while (remaining > 0) {
+        std::int64_t chunk = std::min<std::int64_t>(remaining, static_cast<std::int64_t>(buffer.size()));
+        source.ReadBuffer(buffer.data(), chunk);
+        WriteBuffer(buffer.data(), chunk);
+        remaining -= chunk;
+    }
+}
+
+std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
+    std::int64_t available = Size() - FPosition;
+    std::int64_t n = std::clamp<std::int64_t>(count, 0, std::max<std::int64_t>(available, 0));
+    if (n > 0)
+        std::memcpy(buffer, FData.data() + FPosition, static_cast<std::size_t>(n));
+    FPosition += n;
+    return n;
+}
+
+std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
+    if (count <= 0)
+        return 0;
+    std::size_t end = static_cast<std::size_t>(FPosition + count);
+    if (end > FData.size())
+        FData.resize(end);
+    std::memcpy(FData.data() + FPosition, buffer, static_cast<std::size_t>(count));
+    FPosition += count;
+    return count;
+}
+
+std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+    std::int64_t base = origin == TSeekOrigin::Begin ? 0 : origin == TSeekOrigin::Current ? FPosition : Size();
+    FPosition = std::max<std::int64_t>(0, base + offset);
+    return FPosition;
+}
+
+void TMemoryStream::Clear() {
+    FData.clear();
+    FPosition = 0;
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+    TFileStream file(path, TFileStream::Mode::OpenReadShared);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
+    file.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    return bytes;
+}
+
+void WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
+    TFileStream file(path, TFileStream::Mode::Create);
+    file.WriteBuffer(data, static_cast<std::int64_t>(size));
+}
+
+} // namespace tessary

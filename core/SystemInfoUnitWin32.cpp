@@ -1,0 +1,123 @@
+#include "core/SystemInfoUnit.h"
+
+#include "core/Exceptions.h"
+#include "core/HandlesWin32.h"
+#include "core/SysUtils.h"
+
+#include <shlobj.h>
+#include <windows.h>
+
+#include <array>
+#include <vector>
+
+namespace tessary {
+
+namespace {
+const char* const kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char* const kMachineSettings = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+
+const std::array<const char*, 17> kUserValues = {
+    "Desktop",   "Start Menu", "Programs", "Startup", "Personal", "AppData",   "Fonts",     "SendTo",       "Recent",
+    "Favorites", "Cache",      "Cookies",  "History", "NetHood",  "PrintHood", "Templates", "Local AppData"};
+const std::array<const char*, 6> kMachineValues = {"ProgramFilesDir", "CommonFilesDir", "ConfigPath",
+                                                   "DevicePath",      "MediaPath",      "WallPaperDir"};
+
+// Opened for full access and created when missing; a key that cannot be had reads as empty.
+TRegKey OpenKey(HKEY root, const char* path) {
+    TRegKey key;
+    if (::RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.Receive(),
+                          nullptr) != ERROR_SUCCESS)
+        key.Detach();
+    return key;
+}
+
+std::string ReadString(const TRegKey& key, const char* name) {
+    if (!key)
+        return std::string();
+    DWORD type = 0, size = 0;
+    if (::RegQueryValueExA(key.Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        return std::string();
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        throw EOSError(std::string("Invalid data type for '") + name + "'");
+    std::vector<char> buffer(size + 1, '\0');
+    if (::RegQueryValueExA(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
+        ERROR_SUCCESS)
+        return std::string();
+    return std::string(buffer.data()); // up to the first zero character
+}
+
+std::string SystemFolder() {
+    char buffer[MAX_PATH + 1] = {};
+    UINT n = ::GetSystemDirectoryA(buffer, MAX_PATH + 1);
+    return std::string(buffer, n <= MAX_PATH ? n : 0);
+}
+} // namespace
+
+namespace detail {
+void ListFolder(const std::string& folder, const std::function<void(const std::string&, bool)>& visit) {
+    WIN32_FIND_DATAA data;
+    TFindHandle find(::FindFirstFileA((folder + "\\*.*").c_str(), &data));
+    if (!find)
+        return;
+    do {
+        visit(data.cFileName, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    } while (::FindNextFileA(find.Get(), &data));
+}
+} // namespace detail
+
+std::string TSystemInfo::GetTempDirectory() {
+    char buffer[MAX_PATH + 2] = {};
+    DWORD n = ::GetTempPathA(sizeof buffer, buffer);
+    return std::string(buffer, n < sizeof buffer ? n : 0);
+}
+
+std::string TSystemInfo::GetSystemPath(std::uint8_t kind) {
+    std::string result;
+    {
+        TRegKey user = OpenKey(HKEY_CURRENT_USER, kShellFolders);
+        if (kind <= 16) {
+            result = ReadString(user, kUserValues[kind]);
+        } else if (kind == 17) {
+            result = GetWindowsPath();
+            if (!result.empty())
+                result.pop_back();
+        } else if (kind == 18) {
+            result = SystemFolder();
+        } else if (kind == 19) {
+            result = GetTempDirectory();
+        } else if (kind == 20) {
+            result = SystemFolder().substr(0, 2);
+        }
+        TRegKey machine = OpenKey(HKEY_LOCAL_MACHINE, kMachineSettings);
+        if (kind >= 21 && kind <= 26)
+            result = ReadString(machine, kMachineValues[kind - 21]);
+    }
+    if (!result.empty() && result.back() != '\\')
+        result += '\\';
+    return result;
+}
+
+std::string TSystemInfo::GetWindowsPath() {
+    char buffer[MAX_PATH + 1] = {};
+    UINT n = ::GetWindowsDirectoryA(buffer, MAX_PATH + 1);
+    return std::string(buffer, n <= MAX_PATH ? n : 0) + "\\";
+}
+
+std::string TSystemInfo::GetCacheDirectory(std::int32_t folder, std::uintptr_t owner) {
+    char buffer[MAX_PATH + 1] = {};
+    if (!::SHGetSpecialFolderPathA(reinterpret_cast<HWND>(owner), buffer, folder, FALSE))
+        return std::string();
+    return buffer;
+}
+
+void TSystemInfo::SetDefaultScreensaver(const std::string& path) {
+    const std::string iniFile = GetWindowsPath() + "system.ini";
+    char shortPath[MAX_PATH + 1] = {};
+    DWORD n = ::GetShortPathNameA(path.c_str(), shortPath, MAX_PATH + 1);
+    std::string shortForm(shortPath, n <= MAX_PATH ? n : 0);
+    if (!::WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", shortForm.c_str(), iniFile.c_str()))
+        throw EOSError("Unable to write to " + iniFile);
+    ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, iniFile.c_str()); // flush
+}
+
+} // namespace tessary

@@ -1,0 +1,196 @@
+#include "core/Colors.h"
+#include "core/Exceptions.h"
+#include "core/Guid.h"
+#include "core/StringList.h"
+#include "core/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+using namespace tessary;
+
+TEST(Text, LinesSplitAtEveryKindOfBreak) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+        {"a\n\r", {"a", ""}},
+        {"word\r\n\r\n", {"word", ""}},
+        {"\r\n", {""}},
+        {"\n\n", {"", ""}},
+        {std::string("ab\0cd\r\n", 7), {"ab"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        TStringList l;
+        l.SetText(c.text);
+        EXPECT_EQ(l.Lines, c.lines);
+    }
+    EXPECT_EQ(TStringList({"a", "", "b"}).Text(), "a\r\n\r\nb\r\n");
+    EXPECT_EQ(TStringList().Text(), "");
+}
+
+TEST(Text, IntegerForms) {
+    struct Case {
+        const char* text;
+        std::optional<std::int32_t> value;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"42", 42},
+        {"-17", -17},
+        {"+5", 5},
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {"2147483648", std::nullopt},
+        {"$FF", 255},
+        {"$ff", 255},
+        {"xFF", 255},
+        {"XfF", 255},
+        {"0x10", 16},
+        {"0X10", 16},
+        {"$FFFFFFFF", -1},
+        {"$0000A5FF", 0xA5FF},
+        {"$100000000", std::nullopt}, // nine digits
+        {"$", std::nullopt},
+        {"0x", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"1 2", std::nullopt},
+        {"12a", std::nullopt},
+        {"--1", std::nullopt},
+        {"$G1", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TryStrToInt(c.text), c.value);
+    }
+}
+
+TEST(Text, ColourTextBothWays) {
+    struct Case {
+        TColor value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x00000000, "clBlack"},   {0x00FFFFFF, "clWhite"},   {0x00FF8000, "$00FF8000"},
+        {0x0000A5FF, "$0000A5FF"}, {0x00F0CAA6, "clSkyBlue"}, {0x00A4A0A0, "clMedGray"},
+        {0x1FFFFFFF, "clNone"},    {0x20000000, "clDefault"}, {0xFF000001, "clBackground"},
+        {0xFF000019, "$FF000019"}, {0xFF00001E, "clMenuBar"}, {0xFF000015, "cl3DDkShadow"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ColorToString(c.value), c.text);
+        EXPECT_EQ(StringToColor(c.text), c.value);
+    }
+    EXPECT_EQ(StringToColor("CLRED"), 0x000000FFu);
+    EXPECT_EQ(StringToColor("-1"), 0xFFFFFFFFu);
+    try {
+        StringToColor("blue-ish");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'blue-ish' is not a valid integer value");
+    }
+}
+
+TEST(Text, AllFiftyTwoColourNamesRoundTrip) {
+    std::set<std::string> names;
+    for (TColor c : {0u, 0x80u, 0x8000u}) // a few plain ones by value
+        names.insert(ColorToString(c));
+    int named = 0;
+    for (std::uint32_t i = 0; i <= 30; ++i) {
+        std::string n = ColorToString(clSystemColor | i);
+        if (n[0] == 'c') {
+            ++named;
+            EXPECT_EQ(StringToColor(n), clSystemColor | i);
+        }
+    }
+    EXPECT_EQ(named, 30); // every system index but 25 has a name
+    EXPECT_EQ(ColorToString(clSystemColor | 25), "$FF000019");
+}
+
+TEST(Text, PathParts) {
+    struct Case {
+        const char* path;
+        const char* name;
+        const char* folder;
+        const char* ext;
+    };
+    const Case cases[] = {
+        {"C:\\Movies\\Sea.SWF", "Sea.SWF", "C:\\Movies\\", ".SWF"},
+        {"/home/u/clip.flv", "clip.flv", "/home/u/", ".flv"},
+        {"C:clip", "clip", "C:", ""},
+        {"dir.v2\\name", "name", "dir.v2\\", ""},
+        {"a/b\\c.tar.gz", "c.tar.gz", "a/b\\", ".gz"},
+        {"plain", "plain", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ExtractFileName(c.path), c.name);
+        EXPECT_EQ(ExtractFilePath(c.path), c.folder);
+        EXPECT_EQ(ExtractFileExt(c.path), c.ext);
+    }
+    EXPECT_TRUE(IsFlashVideo("C:\\A\\CLIP.FLV"));
+    EXPECT_TRUE(IsFlashVideo("x.Flv"));
+    EXPECT_FALSE(IsFlashVideo("x.flv.swf"));
+    EXPECT_FALSE(IsFlashVideo("flv"));
+    EXPECT_FALSE(IsFlashVideo("dir.flv\\movie"));
+    EXPECT_EQ(Trim(std::string("\x01 a b\t\r\n", 8)), "a b");
+    EXPECT_EQ(UpperCase("abz\xe4"), "ABZ\xe4");
+}
+
+TEST(Text, PlainFileNames) {
+    struct Case {
+        std::string title;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"Sea", true},
+        {"Sea Waves 2", true},
+        {"..a", true},
+        {"caf\xe9", true},
+        {"", false},
+        {"   ", false},
+        {".", false},
+        {"..", false},
+        {" .. ", false},
+        {"a\\b", false},
+        {"a/b", false},
+        {"C:x", false},
+        {"..\\..\\evil", false},
+        {"a*b", false},
+        {"a?b", false},
+        {"a\"b", false},
+        {"a<b", false},
+        {"a>b", false},
+        {"a|b", false},
+        {"a\tb", false},
+        {std::string("a\0b", 3), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.title));
+        EXPECT_EQ(IsPlainFileName(c.title), c.plain);
+    }
+    EXPECT_EQ(std::string(InvalidFileNameMessage).size(), 79u);
+}
+
+TEST(Text, GuidTextForm) {
+    TGuid g{0x75048700, 0xEF1F, 0x11D0, {0x98, 0x88, 0x00, 0x60, 0x97, 0xDE, 0xAC, 0xF9}};
+    EXPECT_EQ(GuidToString(g), "{75048700-EF1F-11D0-9888-006097DEACF9}");
+    const std::regex form("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
+    std::set<std::string> seen;
+    for (int i = 0; i < 100; ++i) {
+        std::string t = NewGuidText();
+        EXPECT_TRUE(std::regex_match(t, form)) << t;
+        seen.insert(t);
+    }
+    EXPECT_EQ(seen.size(), 100u);
+}
