@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Draws the program's icons and pictures with ImageMagick primitives, all from one emblem: a dark rounded square
+# holding four coloured tiles, with a white "play" mark for the maker and a white "install" arrow for the installer.
+#
+#   make-pictures.sh OUTDIR
+#
+# Writes Tessary.ico and installer.ico (16, 32 and 48 pixels, 32-bit with alpha), side.bmp (160 x 300, the
+# installer wizard's side picture) and about.bmp (64 x 64 on the key colour FF00FF, which the About box draws
+# transparent). The bitmaps are 24-bit uncompressed BMP, the form LoadImage reads.
+set -euo pipefail
+
+out=${1:?usage: make-pictures.sh OUTDIR}
+convert=${CONVERT:-convert}
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Palette shared by every picture.
+navy='#22305C'
+tiles=('#3FA7D6' '#59CD90' '#FAC05E' '#EE6352')
+
+# The emblem on a transparent 256-pixel canvas; $1 = play | install.
+emblem() {
+    local mark=$1 file=$2
+    local draw=(-fill "$navy" -draw 'roundrectangle 12,12 243,243 44,44')
+    local i=0
+    for y in 44 132; do
+        for x in 44 132; do
+            draw+=(-fill "${tiles[$i]}" -draw "roundrectangle $x,$y $((x + 79)),$((y + 79)) 14,14")
+            i=$((i + 1))
+        done
+    done
+    case $mark in
+    play) draw+=(-fill '#00000055' -draw 'polygon 108,80 192,134 108,188'
+        -fill white -draw 'polygon 100,72 184,126 100,180') ;;
+    install) draw+=(-fill '#00000055' -draw 'polygon 112,56 160,56 160,124 196,124 136,192 76,124 112,124'
+        -fill white -draw 'polygon 104,48 152,48 152,116 188,116 128,184 68,116 104,116'
+        -fill white -draw 'roundrectangle 68,196 188,214 6,6') ;;
+    esac
+    "$convert" -size 256x256 xc:none "${draw[@]}" "$file"
+}
+
+emblem play "$work/maker.png"
+emblem install "$work/installer.png"
+
+# Icons: each size resampled from the large drawing, then gathered into one file.
+for name in maker installer; do
+    sizes=()
+    for s in 16 32 48; do
+        "$convert" "$work/$name.png" -filter Lanczos -resize ${s}x${s} -define png:color-type=6 "$work/$name-$s.png"
+        sizes+=("$work/$name-$s.png")
+    done
+    target=$([ $name = maker ] && echo Tessary.ico || echo installer.ico)
+    "$convert" "${sizes[@]}" "$out/$target"
+done
+
+# About picture: the maker's emblem with hard edges (a blended edge would show the key colour as a fringe).
+"$convert" "$work/maker.png" -resize 64x64 -channel A -threshold 50% +channel \
+    -background '#FF00FF' -flatten -alpha off -type TrueColor "BMP3:$out/about.bmp"
+
+# Side picture: a deep gradient strewn with faint tiles, the installer's emblem near the top.
+side=(-fill none)
+for row in $(seq 0 11); do
+    for col in $(seq 0 6); do
+        x=$((col * 26 - (row % 2) * 13)) y=$((120 + row * 16))
+        c=${tiles[$(((row * 3 + col) % 4))]}
+        alpha=$(printf '%02X' $((24 + (row * 9) % 48)))
+        side+=(-fill "$c$alpha" -draw "roundrectangle $x,$y $((x + 20)),$((y + 12)) 3,3")
+    done
+done
+"$convert" -size 160x300 gradient:'#1A2547'-'#2C5C8A' "${side[@]}" \
+    \( "$work/installer.png" -resize 96x96 \) -geometry +32+24 -composite \
+    -alpha off -type TrueColor "BMP3:$out/side.bmp"
