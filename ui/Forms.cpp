@@ -1,0 +1,247 @@
+#include "ui/Forms.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tessary {
+
+std::vector<TModalResult> MsgButtonResults(TMsgButtons buttons) {
+    switch (buttons) {
+    case TMsgButtons::OK:
+        return {TModalResult::OK};
+    case TMsgButtons::OKCancel:
+        return {TModalResult::OK, TModalResult::Cancel};
+    case TMsgButtons::YesNo:
+        return {TModalResult::Yes, TModalResult::No};
+    case TMsgButtons::YesNoCancel:
+        return {TModalResult::Yes, TModalResult::No, TModalResult::Cancel};
+    }
+    return {TModalResult::OK};
+}
+
+TForm::TForm(TApplication& application, TForm* owner)
+    : TContainer(*this, nullptr), FApplication(application), FOwner(owner) {
+    SetVisibleState(false);
+}
+
+TForm::~TForm() = default;
+
+void TForm::SetClientSize(int width, int height) {
+    SetBounds(Left(), Top(), width, height);
+}
+
+void TForm::Show() {
+    if (Visible()) {
+        return;
+    }
+    if (!FWindowsCreated) {
+        FApplication.Windows().CreateWindows(*this);
+        FWindowsCreated = true;
+    }
+    SetVisibleState(true);
+    if (OnShow) {
+        FApplication.HandleEvent(OnShow);
+    }
+    if (Visible()) {
+        FApplication.Windows().ShowForm(*this);
+    }
+}
+
+void TForm::ShowModal() {
+    FModal = true;
+    Show();
+    if (Visible()) {
+        FApplication.Windows().RunModal(*this);
+    }
+    FModal = false;
+}
+
+void TForm::Close() {
+    if (!Visible()) {
+        return;
+    }
+    SetVisibleState(false);
+    FApplication.Windows().HideForm(*this);
+    if (FApplication.MainForm() == this) {
+        FApplication.Terminate();
+    }
+}
+
+namespace {
+
+TButton* FindShowingButton(const TControl& parent, bool wantDefault) {
+    for (TControl* child : parent.Controls()) {
+        if (auto* button = dynamic_cast<TButton*>(child)) {
+            if ((wantDefault ? button->Default() : button->Cancel()) && button->Showing()) {
+                return button;
+            }
+        }
+        if (TButton* found = FindShowingButton(*child, wantDefault)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+bool PressButton(TForm& form, bool wantDefault) {
+    TButton* button = FindShowingButton(form, wantDefault);
+    if (!button || !button->Enabled() || !form.Showing()) {
+        return false;
+    }
+    button->Click();
+    return true;
+}
+
+} // namespace
+
+bool TForm::PressEnter() {
+    return PressButton(*this, true);
+}
+
+bool TForm::PressEscape() {
+    return PressButton(*this, false);
+}
+
+TMenuItem::TMenuItem(TMainMenu& menu) : TComponent(&menu.Form()) {
+    menu.FItems.push_back(this);
+}
+
+TMenuItem::TMenuItem(TMenuItem& parent) : TComponent(&parent.Form()), FParent(&parent) {
+    parent.FItems.push_back(this);
+}
+
+void TMenuItem::SetCaption(const std::string& caption) {
+    FCaption = caption;
+    Changed(TChange::Caption);
+}
+
+void TMenuItem::SetEnabled(bool enabled) {
+    FEnabled = enabled;
+    Changed(TChange::Enabled);
+}
+
+void TMenuItem::Click() {
+    if (OnClick) {
+        OnClick();
+    }
+}
+
+TMainMenu::TMainMenu(TForm& form) : TComponent(&form) {
+    form.FMenu = this;
+}
+
+TTimer::TTimer(TForm& form) : TComponent(&form) {
+    form.FTimers.push_back(this);
+}
+
+TTimer::~TTimer() {
+    SetPeer(nullptr);
+    auto& timers = Form().FTimers;
+    timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
+}
+
+void TTimer::SetInterval(int milliseconds) {
+    FInterval = milliseconds;
+    Changed(TChange::Timer);
+}
+
+void TTimer::SetEnabled(bool enabled) {
+    if (enabled == FEnabled) {
+        return;
+    }
+    FEnabled = enabled;
+    Changed(TChange::Timer);
+}
+
+void TTimer::Fire() {
+    if (OnTimer) {
+        OnTimer();
+    }
+}
+
+bool TColorDialog::Execute() {
+    TColorRequest request;
+    request.Owner = &FOwner;
+    request.Color = FOwner.Application().Windows().ColorToRGB(Color);
+    request.FullOpen = FullOpen;
+    request.AnyColor = AnyColor;
+    request.CustomColors = CustomColors;
+    bool confirmed = FOwner.Application().Dialogs().PickColor(request);
+    // The system dialog keeps the custom colours defined in it even when it is cancelled.
+    CustomColors = request.CustomColors;
+    if (confirmed) {
+        Color = request.Color & 0x00FFFFFFu;
+    }
+    return confirmed;
+}
+
+bool TFileDialog::Execute() {
+    TFileRequest request;
+    request.Owner = &FOwner;
+    request.Save = FSave;
+    request.Title = Title;
+    request.Filter = Filter;
+    request.FilterIndex = FilterIndex;
+    request.DefaultExt = DefaultExt;
+    request.FileName = FileName;
+    request.Options = Options;
+    if (!FOwner.Application().Dialogs().PickFile(request)) {
+        return false;
+    }
+    FileName = request.FileName;
+    FilterIndex = request.FilterIndex;
+    return true;
+}
+
+TApplication::TApplication(IWindowSystem& windows, IDialogs& dialogs, IShell& shell)
+    : FWindows(windows), FDialogs(dialogs), FShell(shell) {}
+
+void TApplication::Run(TForm& mainForm) {
+    FMainForm = &mainForm;
+    mainForm.Show();
+    if (!FTerminated) {
+        FWindows.RunMessageLoop();
+    }
+}
+
+void TApplication::Terminate() {
+    if (FTerminated) {
+        return;
+    }
+    FTerminated = true;
+    FWindows.Terminate();
+}
+
+void TApplication::ProcessMessages() {
+    FWindows.ProcessMessages();
+}
+
+TModalResult TApplication::ShowMessageBox(TMessageBox box) {
+    if (box.Caption.empty()) {
+        box.Caption = FTitle;
+    }
+    return FDialogs.ShowMessageBox(box);
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    TMessageBox box;
+    box.Text = error.what();
+    box.Icon = TMsgIcon::Error;
+    ShowMessageBox(box);
+}
+
+void TApplication::HandleEvent(const std::function<void()>& handler) noexcept {
+    try {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            ShowException(error);
+        } catch (...) {
+            ShowException(std::runtime_error("Unknown error"));
+        }
+    } catch (...) {
+        // Nothing more can be told when the error box itself fails; the program goes on.
+    }
+}
+
+} // namespace tessary

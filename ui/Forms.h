@@ -1,0 +1,215 @@
+// Forms, their non-visual parts (menu, timers, dialogs) and the application object that runs them.
+#pragma once
+
+#include "ui/Controls.h"
+#include "ui/Services.h"
+
+#include <array>
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tessary {
+
+class TApplication;
+class TMainMenu;
+class TTimer;
+
+enum class TBorderStyle {
+    Single, // fixed size, system menu, minimise button, no maximise button
+    Dialog, // fixed size, close box only, no icon
+};
+
+enum class TFormPosition {
+    Designed,        // at Left, Top of the screen
+    OwnerFormCenter, // centred on the owner form
+};
+
+// A window. Its Bounds are its position on the screen and the size of its client area.
+class TForm : public TContainer {
+public:
+    explicit TForm(TApplication& application, TForm* owner = nullptr);
+    ~TForm() override;
+
+    TApplication& Application() const { return FApplication; }
+    TForm* Owner() const { return FOwner; }
+
+    const std::string& Caption() const { return CaptionText(); }
+    void SetCaption(const std::string& caption) { SetCaptionText(caption); }
+    void SetClientSize(int width, int height);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle style) { FBorderStyle = style; }
+    TFormPosition Position() const { return FPosition; }
+    void SetPosition(TFormPosition position) { FPosition = position; }
+    // Name of an icon resource; empty: none.
+    const std::string& Icon() const { return FIcon; }
+    void SetIcon(const std::string& resourceName) { FIcon = resourceName; }
+
+    TMainMenu* Menu() const { return FMenu; }
+    const std::vector<TTimer*>& Timers() const { return FTimers; }
+
+    // Shows the form; OnShow runs before it appears.
+    void Show();
+    // Shows the form and returns when it has been closed.
+    void ShowModal();
+    bool Modal() const { return FModal; }
+    // Hides the form and ends its modal showing; closing the main form ends the program.
+    void Close();
+
+    // The default (Enter) or cancel (Esc) button that shows on the form, clicked when it is enabled.
+    // True when a button was clicked.
+    bool PressEnter();
+    bool PressEscape();
+
+    std::function<void()> OnShow;
+
+    // True once a backend has given the form its peers.
+    bool WindowsCreated() const { return FWindowsCreated; }
+
+private:
+    friend class TMainMenu;
+    friend class TTimer;
+    TApplication& FApplication;
+    TForm* FOwner;
+    TBorderStyle FBorderStyle = TBorderStyle::Single;
+    TFormPosition FPosition = TFormPosition::Designed;
+    std::string FIcon;
+    TMainMenu* FMenu = nullptr;
+    std::vector<TTimer*> FTimers;
+    bool FModal = false;
+    bool FWindowsCreated = false;
+};
+
+class TMenuItem : public TComponent {
+public:
+    explicit TMenuItem(TMainMenu& menu);
+    explicit TMenuItem(TMenuItem& parent);
+
+    // "-" makes a separator line. Captions carry no access keys.
+    const std::string& Caption() const { return FCaption; }
+    void SetCaption(const std::string& caption);
+    bool IsSeparator() const { return FCaption == "-"; }
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool enabled);
+    TMenuItem* Parent() const { return FParent; }
+    const std::vector<TMenuItem*>& Items() const { return FItems; }
+
+    std::function<void()> OnClick;
+    void Click();
+
+private:
+    TMenuItem* FParent = nullptr;
+    std::vector<TMenuItem*> FItems;
+    std::string FCaption;
+    bool FEnabled = true;
+};
+
+class TMainMenu : public TComponent {
+public:
+    explicit TMainMenu(TForm& form);
+    const std::vector<TMenuItem*>& Items() const { return FItems; }
+
+private:
+    friend class TMenuItem;
+    std::vector<TMenuItem*> FItems;
+};
+
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TForm& form);
+    ~TTimer() override;
+    int Interval() const { return FInterval; }
+    void SetInterval(int milliseconds);
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool enabled);
+
+    std::function<void()> OnTimer;
+    void Fire();
+
+private:
+    int FInterval = 1000;
+    bool FEnabled = true;
+};
+
+// The colour dialog. The custom colours that the user defines stay in the object between showings.
+class TColorDialog {
+public:
+    explicit TColorDialog(TForm& owner) : FOwner(owner) {}
+    TColor Color = clBlack; // a system colour is offered as its present RGB value
+    bool FullOpen = false;
+    bool AnyColor = false;
+    std::array<TColor, 16> CustomColors{};
+    // True when the user confirmed; Color is then the chosen plain RGB colour.
+    bool Execute();
+
+private:
+    TForm& FOwner;
+};
+
+class TFileDialog {
+public:
+    std::string Title;
+    std::string Filter;
+    int FilterIndex = 1;
+    std::string DefaultExt;
+    std::string FileName; // the name the dialog starts with; the chosen full path after it was confirmed
+    TFileDialogOptions Options;
+    bool Execute();
+
+protected:
+    TFileDialog(TForm& owner, bool save) : FOwner(owner), FSave(save) {}
+
+private:
+    TForm& FOwner;
+    bool FSave;
+};
+
+class TOpenDialog : public TFileDialog {
+public:
+    explicit TOpenDialog(TForm& owner) : TFileDialog(owner, false) {}
+};
+
+class TSaveDialog : public TFileDialog {
+public:
+    explicit TSaveDialog(TForm& owner) : TFileDialog(owner, true) {}
+};
+
+class TApplication {
+public:
+    TApplication(IWindowSystem& windows, IDialogs& dialogs, IShell& shell);
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    const std::string& Title() const { return FTitle; }
+    void SetTitle(const std::string& title) { FTitle = title; }
+
+    // Shows the main form and runs until it closes or Terminate is called.
+    void Run(TForm& mainForm);
+    TForm* MainForm() const { return FMainForm; }
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
+    void ProcessMessages();
+
+    // A modal message box; an empty caption becomes the application's title.
+    TModalResult ShowMessageBox(TMessageBox box);
+    // The standard error box: the exception's message, the application's title, an error icon and OK.
+    void ShowException(const std::exception& error);
+    // Runs an event handler; an exception it throws is shown in the standard error box and goes no further.
+    // Backends call every handler through here.
+    void HandleEvent(const std::function<void()>& handler) noexcept;
+
+    IWindowSystem& Windows() const { return FWindows; }
+    IDialogs& Dialogs() const { return FDialogs; }
+    IShell& Shell() const { return FShell; }
+
+private:
+    IWindowSystem& FWindows;
+    IDialogs& FDialogs;
+    IShell& FShell;
+    std::string FTitle;
+    TForm* FMainForm = nullptr;
+    bool FTerminated = false;
+};
+
+} // namespace tessary

@@ -1,0 +1,6 @@
+// The window toolkit: what a form's unit includes.
+#pragma once
+
+#include "ui/Controls.h"
+#include "ui/Forms.h"
+#include "ui/Services.h"
