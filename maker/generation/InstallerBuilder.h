@@ -1,0 +1,42 @@
+// Making a wallpaper installer: the installer program, the project, the movie and, for a Flash video, the two
+// player files, packed into one executable. Shared by the maker's Generate button and the command-line builder.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tessary {
+
+enum class TProjectPage { Info, Flash, Output };
+
+struct TInputProblem {
+    TProjectPage Page;
+    std::string Message;
+};
+
+// The checks in front of every generation, in order; the first that fails is returned.
+std::optional<TInputProblem> CheckGenerateInputs(const std::string& outputFile, const std::string& flashFile,
+                                                 const std::string& title);
+
+class IGenerateHost {
+public:
+    virtual ~IGenerateHost() = default;
+    // One progress line, shown at once.
+    virtual void Log(const std::string& line) = 0;
+    // Writes the current project, as a project file, to path.
+    virtual void SaveProject(const std::string& path) = 0;
+};
+
+struct TGenerateFiles {
+    std::string Stub;       // the installer program, stored as entry 0
+    std::string DataFolder; // folder of FLVPlayer.swf and swfobject.js, with its trailing delimiter
+    std::string FlashFile;  // the movie as the project names it (shown in the log)
+    std::string MovieFile;  // where to read the movie; normally FlashFile itself
+    std::string OutputFile;
+};
+
+// Builds the package and writes it to OutputFile in one go. On failure nothing is written (unless the write
+// itself fails), the temporary project file is gone and the exception goes to the caller.
+void GenerateInstaller(const TGenerateFiles& files, IGenerateHost& host);
+
+} // namespace tessary

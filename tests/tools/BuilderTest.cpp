@@ -1,0 +1,175 @@
+// The command-line builder through its process interface: arguments, exit codes, messages and bytes.
+#include "core/CompileUnit.h"
+#include "core/FileSystem.h"
+#include "core/SysUtils.h"
+
+#include "BuilderFixture.h"
+#include "support/Process.h"
+
+using namespace tessary;
+using namespace tessary::test;
+
+namespace {
+const std::string kBuilder = std::string(TESSARY_BINARY_DIR) + "/tools/builder/tessary-build";
+}
+
+class Builder : public BuilderFixture {
+protected:
+    std::string projectPath = dir / "sea.qvtx";
+
+    TProject SeaProject(const std::string& movie) {
+        TProject p(temp / "work");
+        p.GUID = "{11111111-2222-3333-4444-555555555555}";
+        p.FlashFiles.Add(movie);
+        p.FlashFiles.Add("ignored-second.swf");
+        p.FileTitle = "Sea";
+        p.ShowLicense = true;
+        p.License = TStringList({"Terms"});
+        p.OutputFile = dir / "from-project.exe";
+        p.Loop = true;
+        p.Version = 1;
+        return p;
+    }
+
+    ProcessResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), kBuilder);
+        return RunProcess(args, {"TMPDIR=" + temp.Path()});
+    }
+    std::vector<std::string> Common() { return {"--stub", dir / "installer.dat", "--data", dir.Path()}; }
+};
+
+TEST_F(Builder, BuildsAsTheButtonDoes) {
+    SeaProject(dir / "sea.swf").SaveToFile(projectPath);
+    auto args = Common();
+    args.insert(args.begin(), projectPath);
+    ProcessResult r = Run(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Preparing...\nCollecting project settings...\nloading and compressing " + dir / "sea.swf" +
+                         "...\nGenerating wallpaper installer...\nMission Accomplished.\n");
+    auto installer = ReadPackage(dir / "from-project.exe");
+    ASSERT_EQ(installer->Count(), 3);
+    EXPECT_EQ(installer->GetStream(0, false)->AsString(), stub);
+    EXPECT_EQ(installer->GetStream(2, true)->AsString(), movie);
+    TProject p = ProjectOf(*installer);
+    EXPECT_EQ(p.GUID, "{11111111-2222-3333-4444-555555555555}");
+    EXPECT_EQ(p.FlashFiles, TStringList({dir / "sea.swf"})); // one path, as the window keeps
+    EXPECT_EQ(p.Version, 3);
+    EXPECT_EQ(p.License, TStringList({"Terms"}));
+    EXPECT_TRUE(p.Loop);
+    EXPECT_TRUE(temp.List().empty());
+}
+
+TEST_F(Builder, OutputOptionRelativeMovieAndVideo) {
+    SeaProject("CLIP.FLV").SaveToFile(projectPath);
+    auto args = Common();
+    args.insert(args.begin(), {projectPath, "-o", dir / "chosen.exe"});
+    ProcessResult r = Run(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("loading and compressing CLIP.FLV...\n"), std::string::npos); // the path as the project has it
+    auto installer = ReadPackage(dir / "chosen.exe");
+    ASSERT_EQ(installer->Count(), 5);
+    EXPECT_EQ(installer->GetStream(2, true)->AsString(), movie);
+    EXPECT_EQ(installer->GetStream(3, true)->AsString(), player);
+    EXPECT_EQ(installer->GetStream(4, true)->AsString(), script);
+    EXPECT_EQ(ProjectOf(*installer).OutputFile, dir / "chosen.exe");
+    EXPECT_FALSE(FileExists(dir / "from-project.exe"));
+}
+
+TEST_F(Builder, InputChecksAndFailures) {
+    struct Case {
+        const char* name;
+        std::function<void(TProject&)> edit;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no output", [](TProject& p) { p.OutputFile.clear(); }, 3, "Please assign an ouput file name."},
+        {"no movie", [](TProject& p) { p.FlashFiles.Clear(); }, 3, "Please assign a Flash file to this project."},
+        {"blank title", [](TProject& p) { p.FileTitle = "   "; }, 3, "Please input your wallpaper title."},
+        {"title with a path", [](TProject& p) { p.FileTitle = "..\\..\\Startup"; }, 3, InvalidFileNameMessage},
+        {"movie missing", [&](TProject& p) { p.FlashFiles = TStringList({dir / "gone.swf"}); }, 1,
+         "Cannot open file \"" + dir / "gone.swf" + "\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProject p = SeaProject(dir / "sea.swf");
+        c.edit(p);
+        p.SaveToFile(projectPath);
+        auto args = Common();
+        args.insert(args.begin(), projectPath);
+        ProcessResult r = Run(args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(FileExists(dir / "from-project.exe"));
+        EXPECT_TRUE(temp.List().empty());
+    }
+    ProcessResult missingStub = Run({projectPath, "--stub", dir / "none.dat", "--data", dir.Path()});
+    EXPECT_EQ(missingStub.exitCode, 1);
+    EXPECT_EQ(missingStub.out, "Preparing...\n");
+
+    ProcessResult noProject = Run({dir / "none.qvtx"});
+    EXPECT_EQ(noProject.exitCode, 1);
+    EXPECT_NE(noProject.err.find("Cannot open file \"" + dir / "none.qvtx"), std::string::npos);
+}
+
+TEST_F(Builder, Arguments) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0},           {{}, 2},
+        {{"a.qvtx", "b.qvtx"}, 2}, {{"--bogus"}, 2},
+        {{"a.qvtx", "-o"}, 2},     {{"a.qvtx", "--list", "b"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        ProcessResult r = Run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_NE((r.out + r.err).find("Usage:"), std::string::npos);
+    }
+}
+
+TEST_F(Builder, ListReadsEveryEntryBack) {
+    SeaProject(dir / "CLIP.FLV").SaveToFile(projectPath);
+    auto args = Common();
+    args.insert(args.begin(), projectPath);
+    ASSERT_EQ(Run(args).exitCode, 0);
+    const std::string installer = dir / "from-project.exe";
+
+    ProcessResult r = Run({"--list", installer});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("installer, 5 entries"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::to_string(stub.size()) + "  stored"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("FileTitle=Sea"), std::string::npos);
+    EXPECT_NE(r.out.find("  | Terms"), std::string::npos);
+
+    ProcessResult project = Run({"--list", projectPath});
+    EXPECT_EQ(project.exitCode, 0);
+    EXPECT_NE(project.out.find("project file, 3 entries"), std::string::npos);
+
+    const std::string bytes = ReadFileText(installer);
+    struct Damage {
+        const char* name;
+        std::string bytes;
+        std::string message;
+    };
+    std::string badEntry = bytes;
+    badEntry[stub.size() + 2] ^= 0x55; // inside entry 1's deflate data
+    std::string badCount = bytes;
+    badCount[bytes.size() - 4] = 0x7F;
+    const Damage damages[] = {
+        {"truncated", bytes.substr(0, bytes.size() / 2), "Stream read error"},
+        {"count changed", badCount, "Stream read error"},
+        {"tiny", "MZ", "Stream read error"},
+    };
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.name);
+        WriteFileText(dir / "damaged.exe", d.bytes);
+        ProcessResult bad = Run({"--list", dir / "damaged.exe"});
+        EXPECT_EQ(bad.exitCode, 1);
+        EXPECT_NE(bad.err.find(d.message), std::string::npos) << bad.err;
+    }
+    WriteFileText(dir / "damaged.exe", badEntry);
+    EXPECT_EQ(Run({"--list", dir / "damaged.exe"}).exitCode, 1);
+}

@@ -1,0 +1,152 @@
+#include "maker/generation/InstallerBuilder.h"
+
+#include "core/Exceptions.h"
+#include "core/SysUtils.h"
+
+#include "BuilderFixture.h"
+
+using namespace tessary;
+using namespace tessary::test;
+
+namespace {
+class TRecordingHost : public IGenerateHost {
+public:
+    std::vector<std::string> Lines;
+    TProject Project{"unused"};
+    void Log(const std::string& line) override { Lines.push_back(line); }
+    void SaveProject(const std::string& path) override {
+        Project.IniFileName = path + ".ini";
+        Project.SaveToFile(path);
+    }
+};
+} // namespace
+
+TEST(GenerateInputs, ChecksInOrderWithTheirPages) {
+    struct Case {
+        const char* output;
+        const char* flash;
+        std::string title;
+        std::optional<TProjectPage> page;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "", "", TProjectPage::Output, "Please assign an ouput file name."},
+        {"", "m.swf", "T", TProjectPage::Output, "Please assign an ouput file name."},
+        {"o.exe", "", "", TProjectPage::Flash, "Please assign a Flash file to this project."},
+        {"o.exe", "m.swf", "", TProjectPage::Info, "Please input your wallpaper title."},
+        {"o.exe", "m.swf", " \t\r\n", TProjectPage::Info, "Please input your wallpaper title."},
+        {"o.exe", "m.swf", "..", TProjectPage::Info, InvalidFileNameMessage},
+        {"o.exe", "m.swf", "..\\..\\Windows", TProjectPage::Info, InvalidFileNameMessage},
+        {"o.exe", "m.swf", "a/b", TProjectPage::Info, InvalidFileNameMessage},
+        {"o.exe", "m.swf", "C:x", TProjectPage::Info, InvalidFileNameMessage},
+        {"o.exe", "m.swf", "tab\there", TProjectPage::Info, InvalidFileNameMessage},
+        {"o.exe", "m.swf", "  Sea  ", std::nullopt, ""},
+        {"o.exe", "missing.txt", "Sea", std::nullopt, ""}, // only emptiness is checked, not existence
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto problem = CheckGenerateInputs(c.output, c.flash, c.title);
+        ASSERT_EQ(problem.has_value(), c.page.has_value());
+        if (problem) {
+            EXPECT_EQ(problem->Page, *c.page);
+            EXPECT_EQ(problem->Message, c.message);
+        }
+    }
+}
+
+class Generation : public BuilderFixture {
+protected:
+    TRecordingHost host;
+    TGenerateFiles Files(const std::string& movieName) {
+        TGenerateFiles f;
+        f.Stub = dir / "installer.dat";
+        f.DataFolder = data;
+        f.FlashFile = dir / movieName;
+        f.MovieFile = f.FlashFile;
+        f.OutputFile = dir / "out.exe";
+        return f;
+    }
+};
+
+TEST_F(Generation, MovieInstallerHasThreeEntries) {
+    host.Project.FileTitle = "Sea";
+    host.Project.FlashFiles.Add(dir / "sea.swf");
+    GenerateInstaller(Files("sea.swf"), host);
+
+    EXPECT_EQ(host.Lines, (std::vector<std::string>{"Preparing...", "Collecting project settings...",
+                                                    "loading and compressing " + dir / "sea.swf" + "...",
+                                                    "Generating wallpaper installer...", "Mission Accomplished."}));
+    auto installer = ReadPackage(dir / "out.exe");
+    ASSERT_EQ(installer->Count(), 3);
+    EXPECT_EQ(installer->StoredSize(0), installer->Size(0));
+    EXPECT_EQ(installer->GetStream(0, false)->AsString(), stub);
+    EXPECT_EQ(ReadFileText(dir / "out.exe").substr(0, stub.size()), stub); // runs as the installer program
+    EXPECT_EQ(installer->GetStream(2, true)->AsString(), movie);
+    EXPECT_EQ(ProjectOf(*installer).FileTitle, "Sea");
+    EXPECT_TRUE(temp.List().empty()); // temporary project file deleted
+}
+
+TEST_F(Generation, VideoNamedInCapitalsAddsThePlayerFiles) {
+    GenerateInstaller(Files("CLIP.FLV"), host);
+    auto installer = ReadPackage(dir / "out.exe");
+    ASSERT_EQ(installer->Count(), 5);
+    EXPECT_EQ(installer->GetStream(3, true)->AsString(), player);
+    EXPECT_EQ(installer->GetStream(4, true)->AsString(), script);
+    for (int i = 1; i < 5; ++i)
+        EXPECT_NE(installer->StoredSize(i), installer->Size(i)) << "entry " << i << " must be compressed";
+}
+
+TEST_F(Generation, FailuresLeaveNoOutputAndNoTemporaryFile) {
+    struct Case {
+        const char* name;
+        std::function<void(TGenerateFiles&)> damage;
+        std::string lastLine;
+        std::string messageStart;
+    };
+    const Case cases[] = {
+        {"installer.dat missing", [&](TGenerateFiles& f) { f.Stub = dir / "none.dat"; }, "Preparing...",
+         "Cannot open file \"" + dir / "none.dat" + "\". "},
+        {"movie missing", [&](TGenerateFiles& f) { f.MovieFile = f.FlashFile = dir / "gone.swf"; },
+         "loading and compressing " + dir / "gone.swf" + "...", "Cannot open file \"" + dir / "gone.swf"},
+        {"player missing", [&](TGenerateFiles& f) { f.DataFolder = dir / "nowhere/"; },
+         "loading and compressing " + dir / "CLIP.FLV" + "...", "Cannot open file \"" + dir / "nowhere/FLVPlayer.swf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileText(dir / "out.exe", "earlier installer");
+        TGenerateFiles f = Files("CLIP.FLV");
+        c.damage(f);
+        host.Lines.clear();
+        try {
+            GenerateInstaller(f, host);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.messageStart, 0), 0u) << e.what();
+        }
+        ASSERT_FALSE(host.Lines.empty());
+        EXPECT_EQ(host.Lines.back(), c.lastLine);
+        EXPECT_EQ(ReadFileText(dir / "out.exe"), "earlier installer");
+        EXPECT_TRUE(temp.List().empty());
+    }
+}
+
+TEST_F(Generation, ExistingOutputIsReplacedWhole) {
+    WriteFileText(dir / "out.exe", std::string(200000, 'x'));
+    GenerateInstaller(Files("sea.swf"), host);
+    auto installer = ReadPackage(dir / "out.exe");
+    EXPECT_EQ(installer->Count(), 3);
+    EXPECT_LT(ReadFileText(dir / "out.exe").size(), 200000u);
+}
+
+TEST_F(Generation, UnwritableOutputFailsAfterTheLastStep) {
+    TGenerateFiles f = Files("sea.swf");
+    f.OutputFile = dir / "no/such/folder/out.exe";
+    try {
+        GenerateInstaller(f, host);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + f.OutputFile + "\". ", 0), 0u);
+    }
+    EXPECT_EQ(host.Lines.back(), "Generating wallpaper installer...");
+    EXPECT_TRUE(temp.List().empty());
+}

@@ -1,0 +1,211 @@
+// tessary-build: makes a wallpaper installer from a project file, as the maker's Generate button does, or lists
+// what an installer or project file holds.
+#include "maker/generation/InstallerBuilder.h"
+
+#include "core/DecompileUnit.h"
+#include "core/Exceptions.h"
+#include "core/FileSystem.h"
+#include "core/Guid.h"
+#include "core/ProjectUnit.h"
+#include "core/SysUtils.h"
+#include "core/SystemInfoUnit.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+using namespace tessary;
+
+namespace {
+
+enum ExitCode { Ok = 0, Failed = 1, Usage = 2, BadInput = 3 };
+
+const char* const kHelp =
+    "Usage:\n"
+    "  tessary-build PROJECT.qvtx [-o OUTPUT.exe] [--stub installer.dat] [--data DIR]\n"
+    "  tessary-build --list FILE\n"
+    "  tessary-build --help\n"
+    "\n"
+    "Builds a wallpaper installer from a project file, exactly as the maker's Generate button does.\n"
+    "  -o OUTPUT       the installer to write (default: the project's output file)\n"
+    "  --stub FILE     the installer program to put at its head (default: installer.dat beside this program)\n"
+    "  --data DIR      the folder of FLVPlayer.swf and swfobject.js (default: the folder of this program)\n"
+    "A relative movie path in the project is taken against the project file's folder.\n"
+    "\n"
+    "--list prints the entries of an installer or project file and the project's settings, reading every\n"
+    "entry back; it fails when the file is damaged.\n"
+    "\n"
+    "Exit codes: 0 done, 1 a file could not be read or written, 2 wrong arguments, 3 the project lacks an\n"
+    "output file, a movie or a usable title.\n";
+
+std::string WorkPath() {
+    return TSystemInfo().GetTempDirectory() + NewGuidText();
+}
+
+TProject LoadProjectFile(const std::string& path) {
+    TProject project(WorkPath());
+    project.LoadFromFile(path);
+    return project;
+}
+
+// The project as the maker's window would save it after opening it: one movie path and the current version.
+class TBuildHost : public IGenerateHost {
+public:
+    TBuildHost(const TProject& project, std::string flashFile, std::string outputFile)
+        : FProject(project), FFlashFile(std::move(flashFile)), FOutputFile(std::move(outputFile)) {}
+
+    void Log(const std::string& line) override { std::cout << line << std::endl; }
+
+    void SaveProject(const std::string& path) override {
+        TProject copy(WorkPath());
+        copy.FlashFiles.Add(FFlashFile);
+        copy.GUID = FProject.GUID;
+        copy.FileTitle = FProject.FileTitle;
+        copy.BackgroundColor = FProject.BackgroundColor;
+        copy.TransparentBackground = FProject.TransparentBackground;
+        copy.ShowLicense = FProject.ShowLicense;
+        copy.ShowText = FProject.ShowText;
+        copy.License = FProject.License;
+        copy.Text = FProject.Text;
+        copy.URL = FProject.URL;
+        copy.TextColor = FProject.TextColor;
+        copy.TextBGColor = FProject.TextBGColor;
+        copy.TextBGTransparent = FProject.TextBGTransparent;
+        copy.OutputFile = FOutputFile;
+        copy.Loop = FProject.Loop;
+        copy.SaveToFile(path);
+    }
+
+private:
+    const TProject& FProject;
+    std::string FFlashFile;
+    std::string FOutputFile;
+};
+
+int Build(const std::string& projectPath, const std::string& output, std::string stub, std::string dataFolder) {
+    const TProject project = LoadProjectFile(projectPath);
+    const std::string flashFile = project.FlashFiles.Empty() ? std::string() : project.FlashFiles[0];
+    const std::string outputFile = output.empty() ? project.OutputFile : output;
+    if (auto problem = CheckGenerateInputs(outputFile, flashFile, project.FileTitle)) {
+        std::cerr << "tessary-build: " << problem->Message << std::endl;
+        return BadInput;
+    }
+
+    TGenerateFiles files;
+    files.Stub = stub.empty() ? ProgramFolder() + "installer.dat" : stub;
+    files.DataFolder = dataFolder.empty() ? ProgramFolder() : IncludeTrailingDelimiter(dataFolder);
+    files.FlashFile = flashFile;
+    files.MovieFile = flashFile;
+    if (std::filesystem::path(flashFile).is_relative())
+        files.MovieFile = (std::filesystem::path(projectPath).parent_path() / flashFile).string();
+    files.OutputFile = outputFile;
+
+    TBuildHost host(project, flashFile, outputFile);
+    GenerateInstaller(files, host);
+    return Ok;
+}
+
+void PrintProject(const TProject& p) {
+    std::cout << "Project settings:\n";
+    TStringList lines;
+    lines.SetText(p.SettingsText());
+    for (const auto& line : lines.Lines)
+        if (!line.empty())
+            std::cout << "  " << line << "\n";
+    std::cout << "License (" << p.License.Count() << " lines):\n";
+    for (const auto& line : p.License.Lines)
+        std::cout << "  | " << line << "\n";
+    std::cout << "Text (" << p.Text.Count() << " lines):\n";
+    for (const auto& line : p.Text.Lines)
+        std::cout << "  | " << line << "\n";
+}
+
+int List(const std::string& path) {
+    TDecompileStream package;
+    {
+        TFileStream file(path, TFileStream::Mode::OpenReadShared);
+        package.Decompile(file);
+    }
+    // An installer begins with the installer program itself, stored plain; a project file has every entry
+    // compressed. Anything else is read by the directory alone.
+    bool installer = false;
+    if (package.Count() >= 1 && package.Size(0) == package.StoredSize(0) && package.Size(0) >= 2) {
+        auto head = package.GetStream(0, false);
+        installer = head->Bytes()[0] == 'M' && head->Bytes()[1] == 'Z';
+    }
+    const bool project = !installer && package.Count() == 3;
+    std::cout << path << ": "
+              << (installer ? "installer"
+                  : project ? "project file"
+                            : "package")
+              << ", " << package.Count() << " entries\n";
+    std::printf("  %5s %12s %12s  %s\n", "entry", "stored", "size", "form");
+    for (std::int32_t i = 0; i < package.Count(); ++i) {
+        const bool compressed = installer ? i > 0 : project || package.Size(i) != package.StoredSize(i);
+        auto entry = package.GetStream(i, compressed); // read back in full, so damage shows here
+        std::printf("  %5d %12d %12d  %s\n", static_cast<int>(i), static_cast<int>(package.StoredSize(i)),
+                    static_cast<int>(entry->Size()), compressed ? "compressed" : "stored");
+    }
+    std::fflush(stdout);
+
+    if (installer) {
+        const std::string projectFile = TSystemInfo().GetTempDirectory() + NewGuidText() + ".qvtx";
+        TDeleteFileOnExit temporary(projectFile);
+        auto entry = package.GetStream(1, true);
+        WriteWholeFile(projectFile, entry->Bytes().data(), entry->Bytes().size());
+        PrintProject(LoadProjectFile(projectFile));
+    } else if (project) {
+        PrintProject(LoadProjectFile(path));
+    }
+    return Ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string project, output, stub, data, list;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= args.size()) {
+                std::cerr << "tessary-build: " << a << " needs a value\n" << kHelp;
+                std::exit(Usage);
+            }
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            std::cout << kHelp;
+            return Ok;
+        } else if (a == "-o") {
+            output = value();
+        } else if (a == "--stub") {
+            stub = value();
+        } else if (a == "--data") {
+            data = value();
+        } else if (a == "--list") {
+            list = value();
+        } else if (!a.empty() && a[0] == '-') {
+            std::cerr << "tessary-build: unknown option " << a << "\n" << kHelp;
+            return Usage;
+        } else if (project.empty()) {
+            project = a;
+        } else {
+            std::cerr << "tessary-build: more than one project file\n" << kHelp;
+            return Usage;
+        }
+    }
+    if (list.empty() == project.empty()) {
+        std::cerr << kHelp;
+        return Usage;
+    }
+    try {
+        return list.empty() ? Build(project, output, stub, data) : List(list);
+    } catch (const std::exception& e) {
+        std::cout.flush();
+        std::cerr << "tessary-build: " << e.what() << std::endl;
+        return Failed;
+    }
+}
