@@ -1,0 +1,295 @@
+#include "maker/preview/MovieInfo.h"
+
+#include "core/Exceptions.h"
+#include "core/Streams.h"
+#include "core/SysUtils.h"
+
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace tessary {
+
+namespace {
+constexpr std::size_t kHeadBytes = 64 * 1024;
+
+// Reads big-endian and bit fields from a byte range; every read past the end fails softly.
+class TReader {
+public:
+    TReader(const std::uint8_t* data, std::size_t size) : FData(data), FSize(size) {}
+    bool Has(std::size_t n) const { return FPos <= FSize && FSize - FPos >= n; }
+    std::size_t Pos() const { return FPos; }
+    void Skip(std::size_t n) { FPos = Has(n) ? FPos + n : FSize + 1; }
+    bool Ok() const { return FPos <= FSize; }
+    std::uint32_t U8() { return Has(1) ? FData[FPos++] : (FPos = FSize + 1, 0); }
+    std::uint32_t Peek() const { return Has(1) ? FData[FPos] : 0; }
+    std::uint32_t BE(int bytes) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = (v << 8) | U8();
+        return v;
+    }
+    double Double() {
+        std::uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits = (bits << 8) | U8();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
+    std::uint32_t Bits(int n) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < n; ++i) {
+            if (FBit == 0) {
+                FByte = U8();
+                FBit = 8;
+            }
+            --FBit;
+            v = (v << 1) | ((FByte >> FBit) & 1);
+        }
+        return v;
+    }
+    void AlignBits() { FBit = 0; }
+    std::string Text(std::size_t n) {
+        if (!Has(n)) {
+            FPos = FSize + 1;
+            return std::string();
+        }
+        std::string s(reinterpret_cast<const char*>(FData + FPos), n);
+        FPos += n;
+        return s;
+    }
+
+private:
+    const std::uint8_t* FData;
+    std::size_t FSize;
+    std::size_t FPos = 0;
+    std::uint32_t FByte = 0;
+    int FBit = 0;
+};
+
+// Inflates as much of the stream as fits into limit bytes; a short or damaged stream gives what came out.
+std::vector<std::uint8_t> InflatePrefix(const std::uint8_t* data, std::size_t size, std::size_t limit) {
+    std::vector<std::uint8_t> out(limit);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return {};
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = static_cast<uInt>(size);
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(limit);
+    inflate(&z, Z_SYNC_FLUSH);
+    out.resize(limit - z.avail_out);
+    inflateEnd(&z);
+    return out;
+}
+
+TMovieInfo NotAMovie(const std::string& why) {
+    TMovieInfo info;
+    info.Kind = TMovieInfo::TKind::NotAMovie;
+    info.Error = why;
+    return info;
+}
+
+TMovieInfo ParseSwf(const std::vector<std::uint8_t>& head) {
+    TMovieInfo info;
+    info.Kind = TMovieInfo::TKind::FlashMovie;
+    info.Version = head[3];
+    std::vector<std::uint8_t> body(head.begin() + 8, head.end());
+    if (head[0] == 'C') {
+        info.Compressed = true;
+        info.Compression = "zlib";
+        body = InflatePrefix(head.data() + 8, head.size() - 8, 32);
+    } else if (head[0] == 'Z') {
+        // LZMA bodies are left unread: the version is all we tell.
+        info.Compressed = true;
+        info.Compression = "LZMA";
+        return info;
+    }
+    TReader r(body.data(), body.size());
+    const int nbits = static_cast<int>(r.Bits(5));
+    std::int32_t v[4];
+    for (auto& x : v) {
+        std::uint32_t raw = r.Bits(nbits);
+        // Sign-extend an nbits-wide two's complement value.
+        x = nbits > 0 && nbits < 32 && (raw >> (nbits - 1)) ? static_cast<std::int32_t>(raw | (~0u << nbits))
+                                                            : static_cast<std::int32_t>(raw);
+    }
+    r.AlignBits();
+    if (!r.Ok())
+        return info;
+    info.Width = (static_cast<double>(v[1]) - v[0]) / 20.0;
+    info.Height = (static_cast<double>(v[3]) - v[2]) / 20.0;
+    const std::uint32_t rateFraction = r.U8(), rateWhole = r.U8();
+    const std::uint32_t frames = r.U8() | (r.U8() << 8);
+    if (r.Ok()) {
+        info.FrameRate = rateWhole + rateFraction / 256.0;
+        info.FrameCount = static_cast<int>(frames);
+    }
+    return info;
+}
+
+// One AMF0 value; numbers under the wanted names land in the info, everything else is skipped.
+bool SkipOrReadAmf(TReader& r, const std::string& name, TMovieInfo& info, int depth);
+
+bool ReadAmfProperties(TReader& r, TMovieInfo& info, int depth) {
+    while (r.Has(3)) {
+        const std::uint32_t length = r.BE(2);
+        if (length == 0 && r.Peek() == 9) {
+            r.Skip(1);
+            return true; // object end marker
+        }
+        const std::string key = r.Text(length);
+        if (!r.Ok() || !SkipOrReadAmf(r, key, info, depth + 1))
+            return false;
+    }
+    return false;
+}
+
+bool SkipOrReadAmf(TReader& r, const std::string& name, TMovieInfo& info, int depth) {
+    if (depth > 16)
+        return false;
+    switch (r.U8()) {
+    case 0: { // number
+        const double d = r.Double();
+        if (!r.Ok() || !std::isfinite(d))
+            return r.Ok();
+        if (depth == 1 && name == "width")
+            info.Width = d;
+        else if (depth == 1 && name == "height")
+            info.Height = d;
+        else if (depth == 1 && name == "duration")
+            info.Duration = d;
+        else if (depth == 1 && name == "framerate")
+            info.FrameRate = d;
+        return true;
+    }
+    case 1: // boolean
+        r.Skip(1);
+        return r.Ok();
+    case 2: // string
+        r.Skip(r.BE(2));
+        return r.Ok();
+    case 3: // object
+        return ReadAmfProperties(r, info, depth);
+    case 5: // null
+    case 6: // undefined
+        return true;
+    case 8: // ECMA array: a count, then properties like an object
+        r.Skip(4);
+        return r.Ok() && ReadAmfProperties(r, info, depth);
+    case 10: { // strict array
+        const std::uint32_t count = r.BE(4);
+        for (std::uint32_t i = 0; i < count && r.Ok(); ++i)
+            if (!SkipOrReadAmf(r, "", info, depth + 1))
+                return false;
+        return r.Ok();
+    }
+    case 11: // date
+        r.Skip(10);
+        return r.Ok();
+    case 12: // long string
+        r.Skip(r.BE(4));
+        return r.Ok();
+    default:
+        return false;
+    }
+}
+
+TMovieInfo ParseFlv(const std::vector<std::uint8_t>& head) {
+    TMovieInfo info;
+    info.Kind = TMovieInfo::TKind::FlashVideo;
+    TReader r(head.data(), head.size());
+    r.Skip(4);
+    const std::uint32_t flags = r.U8();
+    info.HasAudio = (flags & 4) != 0;
+    info.HasVideo = (flags & 1) != 0;
+    const std::uint32_t headerSize = r.BE(4);
+    r.Skip(headerSize > 9 ? headerSize - 9 : 0);
+    // The metadata is a script tag near the start; look at the first few tags only.
+    for (int tag = 0; tag < 8 && r.Has(15); ++tag) {
+        r.Skip(4); // previous tag size
+        const std::uint32_t type = r.U8() & 0x1F;
+        const std::uint32_t size = r.BE(3);
+        r.Skip(7); // timestamp, its extension and the stream id
+        if (!r.Ok())
+            break;
+        if (type != 18) {
+            r.Skip(size);
+            continue;
+        }
+        TReader script(head.data() + r.Pos(), std::min<std::size_t>(size, head.size() - r.Pos()));
+        if (script.U8() == 2 && script.Text(script.BE(2)) == "onMetaData")
+            SkipOrReadAmf(script, "", info, 0);
+        break;
+    }
+    return info;
+}
+} // namespace
+
+TMovieInfo ParseMovieHeader(const std::vector<std::uint8_t>& head) {
+    if (head.size() >= 8 && (head[0] == 'F' || head[0] == 'C' || head[0] == 'Z') && head[1] == 'W' && head[2] == 'S')
+        return ParseSwf(head);
+    if (head.size() >= 9 && head[0] == 'F' && head[1] == 'L' && head[2] == 'V')
+        return ParseFlv(head);
+    return NotAMovie("The file is neither a Flash movie nor a Flash video.");
+}
+
+TMovieInfo ReadMovieInfo(const std::string& path) {
+    std::vector<std::uint8_t> head;
+    try {
+        TFileStream file(path, TFileStream::Mode::OpenReadShared);
+        head.resize(kHeadBytes);
+        head.resize(static_cast<std::size_t>(file.Read(head.data(), static_cast<std::int64_t>(head.size()))));
+    } catch (const Exception& e) {
+        TMovieInfo info;
+        info.Error = e.what();
+        return info;
+    }
+    return ParseMovieHeader(head);
+}
+
+std::vector<std::string> DescribeMovie(const std::string& path, const TMovieInfo& info) {
+    auto number = [](double v) {
+        char b[32];
+        std::snprintf(b, sizeof b, v == std::floor(v) && std::fabs(v) < 1e9 ? "%.0f" : "%.2f", v);
+        return std::string(b);
+    };
+    std::vector<std::string> lines;
+    lines.push_back(path.empty() ? "No movie chosen." : path);
+    switch (info.Kind) {
+    case TMovieInfo::TKind::Missing:
+        if (!path.empty())
+            lines.push_back("The file cannot be read: " + info.Error);
+        break;
+    case TMovieInfo::TKind::NotAMovie:
+        lines.push_back(info.Error);
+        break;
+    case TMovieInfo::TKind::FlashMovie:
+        lines.push_back("Flash movie, version " + std::to_string(info.Version) +
+                        (info.Compressed ? " (" + info.Compression + " compressed)" : ""));
+        if (info.Width && info.Height)
+            lines.push_back("Stage: " + number(*info.Width) + " x " + number(*info.Height) + " pixels");
+        if (info.FrameRate && info.FrameCount)
+            lines.push_back(number(*info.FrameRate) + " frames per second, " + std::to_string(*info.FrameCount) +
+                            " frames");
+        break;
+    case TMovieInfo::TKind::FlashVideo:
+        lines.push_back(std::string("Flash video with ") + (info.HasVideo && info.HasAudio ? "video and audio"
+                                                            : info.HasVideo                ? "video"
+                                                            : info.HasAudio                ? "audio only"
+                                                                                           : "no streams flagged"));
+        if (info.Width && info.Height)
+            lines.push_back("Size: " + number(*info.Width) + " x " + number(*info.Height) + " pixels");
+        if (info.Duration)
+            lines.push_back("Duration: " + number(*info.Duration) + " seconds");
+        if (info.FrameRate)
+            lines.push_back(number(*info.FrameRate) + " frames per second");
+        break;
+    }
+    return lines;
+}
+
+} // namespace tessary

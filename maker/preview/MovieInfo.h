@@ -1,0 +1,37 @@
+// What a movie file's header tells: enough to describe the movie where no Flash control can play it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessary {
+
+struct TMovieInfo {
+    enum class TKind { Missing, NotAMovie, FlashMovie, FlashVideo };
+    TKind Kind = TKind::Missing;
+    std::string Error; // why a file is Missing or NotAMovie
+
+    // Flash movie
+    int Version = 0;
+    bool Compressed = false;
+    std::string Compression;             // "", "zlib" or "LZMA"
+    std::optional<double> Width, Height; // pixels
+    std::optional<double> FrameRate;
+    std::optional<int> FrameCount;
+
+    // Flash video
+    bool HasVideo = false;
+    bool HasAudio = false;
+    std::optional<double> Duration; // seconds, from the metadata
+};
+
+// Reads at most the first 64 KiB of the file; never throws.
+TMovieInfo ReadMovieInfo(const std::string& path);
+TMovieInfo ParseMovieHeader(const std::vector<std::uint8_t>& head);
+
+// The lines the preview panel shows for a movie.
+std::vector<std::string> DescribeMovie(const std::string& path, const TMovieInfo& info);
+
+} // namespace tessary
