@@ -5,7 +5,11 @@ NATIVE := build
 WINDOWS := build-win
 DIST := dist
 
-.PHONY: demo test native windows dist deps fuzz clean
+ASAN := build-asan
+FUZZ_SECONDS ?= 600
+FUZZ_SMOKE_SECONDS ?= 10
+
+.PHONY: demo test native windows dist deps test-deps sanitize fuzz fuzz-smoke clean
 
 deps:
 	scripts/deps.sh build win pictures help
@@ -24,7 +28,24 @@ dist: native windows
 demo: dist
 	scripts/demo.sh $(NATIVE) $(DIST)
 
-test: dist
+test-deps:
+	scripts/deps.sh build win pictures help fuzz
+
+# The whole native suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: test-deps
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_SANITIZE=ON >/dev/null
+	cmake --build $(ASAN) -j $(JOBS)
+	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS each; a short run of each is part of `make test`.
+fuzz: test-deps
+	scripts/fuzz.sh $(FUZZ_SECONDS)
+
+fuzz-smoke: test-deps
+	scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
+
+# The main suite runs last so that its summary closes the output.
+test: test-deps dist sanitize fuzz-smoke
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
 
 clean:
