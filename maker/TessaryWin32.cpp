@@ -1,0 +1,23 @@
+// The maker's program entry: COM for the Flash control, the toolkit's real windows, and the main window.
+#include "maker/MainFormUnit.h"
+#include "ui/win32/Win32Backend.h"
+
+#include <exception>
+
+using namespace tessary;
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    TComApartment com;
+    TWin32Platform platform(instance);
+    TApplication application(platform.Windows, platform.Dialogs, platform.Shell);
+    application.SetTitle("Quorvex Tessary");
+    try {
+        // The main window has no owner, so it carries the program's task-bar button itself.
+        TMainForm mainForm(application);
+        application.Run(mainForm);
+    } catch (const std::exception& error) {
+        application.ShowException(error);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,878 @@
+#include "ui/win32/Win32Backend.h"
+
+#include "core/HandlesWin32.h"
+
+#include <commctrl.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+namespace tessary {
+
+namespace {
+
+constexpr const char* FormClass = "TessaryForm";
+constexpr const char* ContainerClass = "TessaryContainer";
+// Child ids start above IDOK and IDCANCEL, menu ids above the child ids, so that neither is taken for the other.
+constexpr UINT FirstChildId = 100;
+constexpr UINT FirstMenuId = 1000;
+
+HINSTANCE Instance = nullptr;
+UINT NextChildId = FirstChildId;
+UINT NextMenuId = FirstMenuId;
+
+struct TWindowTraits {
+    static HWND Invalid() { return nullptr; }
+    static void Close(HWND window) {
+        // The window may already be gone with its parent; and its procedure must not reach the object any more.
+        if (::IsWindow(window)) {
+            ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+            ::DestroyWindow(window);
+        }
+    }
+};
+template <typename T> struct TGdiTraits {
+    static T Invalid() { return nullptr; }
+    static void Close(T object) { ::DeleteObject(object); }
+};
+struct TIconTraits {
+    static HICON Invalid() { return nullptr; }
+    static void Close(HICON icon) { ::DestroyIcon(icon); }
+};
+struct TMenuTraits {
+    static HMENU Invalid() { return nullptr; }
+    static void Close(HMENU menu) { ::DestroyMenu(menu); }
+};
+struct TDcTraits {
+    static HDC Invalid() { return nullptr; }
+    static void Close(HDC dc) { ::DeleteDC(dc); }
+};
+using TWindowHandle = TUniqueHandle<HWND, TWindowTraits>;
+using TFontHandle = TUniqueHandle<HFONT, TGdiTraits<HFONT>>;
+using TBrushHandle = TUniqueHandle<HBRUSH, TGdiTraits<HBRUSH>>;
+using TBitmapHandle = TUniqueHandle<HBITMAP, TGdiTraits<HBITMAP>>;
+using TIconHandle = TUniqueHandle<HICON, TIconTraits>;
+using TMenuHandle = TUniqueHandle<HMENU, TMenuTraits>;
+using TDcHandle = TUniqueHandle<HDC, TDcTraits>;
+
+COLORREF ToRGB(TColor color) {
+    if (IsSystemColor(color)) {
+        return ::GetSysColor(static_cast<int>(color & 0xFF));
+    }
+    return static_cast<COLORREF>(color & 0x00FFFFFF);
+}
+
+// Fonts and brushes live as long as the program; there are only a few of each.
+class TGdiCache {
+public:
+    HFONT Font(const TFont& font) {
+        auto key = std::make_tuple(font.Name, font.Height, font.Bold, font.Underline);
+        auto found = FFonts.find(key);
+        if (found != FFonts.end()) {
+            return found->second.Get();
+        }
+        HFONT handle =
+            ::CreateFontA(-font.Height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, font.Underline ? TRUE : FALSE,
+                          FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                          DEFAULT_PITCH | FF_DONTCARE, font.Name.c_str());
+        return FFonts.emplace(key, TFontHandle(handle)).first->second.Get();
+    }
+    HBRUSH Brush(TColor color) {
+        COLORREF rgb = ToRGB(color);
+        auto found = FBrushes.find(rgb);
+        if (found != FBrushes.end()) {
+            return found->second.Get();
+        }
+        return FBrushes.emplace(rgb, TBrushHandle(::CreateSolidBrush(rgb))).first->second.Get();
+    }
+
+private:
+    std::map<std::tuple<std::string, int, bool, bool>, TFontHandle> FFonts;
+    std::map<COLORREF, TBrushHandle> FBrushes;
+};
+
+TGdiCache& Gdi() {
+    static TGdiCache cache;
+    return cache;
+}
+
+class TWin32Peer;
+
+TWin32Peer* PeerOf(HWND window) {
+    return window ? reinterpret_cast<TWin32Peer*>(::GetWindowLongPtrA(window, GWLP_USERDATA)) : nullptr;
+}
+
+// The window of a control, and where its parent's coordinates start within the parent window: controls inside a
+// group box are children of the group box's own parent window.
+class TWin32Peer : public TPeer {
+public:
+    TWin32Peer(TControl& control, HWND window, POINT origin) : FControl(control), FWindow(window), FOrigin(origin) {
+        if (window) {
+            ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        }
+    }
+
+    HWND Handle() const { return FWindow.Get(); }
+    TControl& Control() const { return FControl; }
+    POINT Origin() const { return FOrigin; }
+
+    void Changed(TChange what) override;
+    // Messages to the toolkit's own window classes; false sends them on to DefWindowProc.
+    virtual bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // A notification that the control sent to its parent.
+    void Command(WORD code);
+    // Colours of a child control; null leaves them to the system.
+    HBRUSH ChildColors(HDC dc);
+    void DrawImage(const DRAWITEMSTRUCT& item);
+    void LoadPicture();
+
+protected:
+    TControl& FControl;
+    TWindowHandle FWindow;
+    POINT FOrigin;
+    bool FUpdating = false; // the control is taking a change from its window; no echo back
+    TBitmapHandle FBitmap;
+};
+
+HWND HandleOf(const TControl& control) {
+    auto* peer = dynamic_cast<TWin32Peer*>(control.Peer());
+    return peer ? peer->Handle() : nullptr;
+}
+
+std::string WindowText(HWND window) {
+    int length = ::GetWindowTextLengthA(window);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    int got = ::GetWindowTextA(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(got < 0 ? 0 : got));
+    return text;
+}
+
+std::string MemoText(const TStringList& lines) {
+    // The edit control shows a final line break as an empty last line; the lines hold none.
+    std::string text = lines.Text();
+    if (text.size() >= 2) {
+        text.resize(text.size() - 2);
+    }
+    return text;
+}
+
+RECT PlaceOf(const TControl& control, POINT origin) {
+    if (auto* sheet = dynamic_cast<const TTabSheet*>(&control)) {
+        const TPageControl& pages = sheet->PageControl();
+        TRect area = pages.SheetArea();
+        int left = origin.x + pages.Left() + area.Left;
+        int top = origin.y + pages.Top() + area.Top;
+        return {left, top, left + area.Width, top + area.Height};
+    }
+    const TRect& b = control.Bounds();
+    return {origin.x + b.Left, origin.y + b.Top, origin.x + b.Left + b.Width, origin.y + b.Top + b.Height};
+}
+
+std::vector<TTabSheet*> TabbedSheets(const TPageControl& pages) {
+    std::vector<TTabSheet*> sheets;
+    for (TTabSheet* sheet : pages.Sheets()) {
+        if (sheet->TabVisible()) {
+            sheets.push_back(sheet);
+        }
+    }
+    return sheets;
+}
+
+void FillTabs(TPageControl& pages, HWND tabs) {
+    if (!tabs) {
+        return;
+    }
+    ::SendMessageA(tabs, TCM_DELETEALLITEMS, 0, 0);
+    int index = 0;
+    int selected = -1;
+    for (TTabSheet* sheet : TabbedSheets(pages)) {
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        std::string caption = sheet->Caption();
+        item.pszText = caption.data();
+        ::SendMessageA(tabs, TCM_INSERTITEMA, index, reinterpret_cast<LPARAM>(&item));
+        if (sheet == pages.ActivePage()) {
+            selected = index;
+        }
+        ++index;
+    }
+    ::SendMessageA(tabs, TCM_SETCURSEL, selected, 0);
+}
+
+void ShowActiveSheet(TPageControl& pages) {
+    for (TTabSheet* sheet : pages.Sheets()) {
+        HWND window = HandleOf(*sheet);
+        if (window) {
+            bool show = sheet->Visible() && sheet == pages.ActivePage();
+            ::ShowWindow(window, show ? SW_SHOW : SW_HIDE);
+        }
+    }
+}
+
+void TWin32Peer::Changed(TChange what) {
+    HWND window = FWindow.Get();
+    if (FUpdating) {
+        return;
+    }
+    if (!window) {
+        if (auto* pages = dynamic_cast<TPageControl*>(&FControl); pages && what == TChange::ActivePage) {
+            ShowActiveSheet(*pages);
+        }
+        return;
+    }
+    switch (what) {
+    case TChange::Bounds: {
+        RECT r = PlaceOf(FControl, FOrigin);
+        ::SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+    }
+    case TChange::Caption:
+        if (auto* sheet = dynamic_cast<TTabSheet*>(&FControl)) {
+            FillTabs(sheet->PageControl(), HandleOf(sheet->PageControl()));
+        } else if (auto* button = dynamic_cast<TButton*>(&FControl)) {
+            ::SendMessageA(window, BM_SETSTYLE, button->Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+            ::SetWindowTextA(window, button->Caption().c_str());
+        } else if (auto* label = dynamic_cast<TLabel*>(&FControl)) {
+            ::SetWindowTextA(window, label->Caption().c_str());
+        } else if (auto* check = dynamic_cast<TCheckBox*>(&FControl)) {
+            ::SetWindowTextA(window, check->Caption().c_str());
+        } else if (auto* group = dynamic_cast<TGroupBox*>(&FControl)) {
+            ::SetWindowTextA(window, group->Caption().c_str());
+        } else if (auto* form = dynamic_cast<TForm*>(&FControl)) {
+            ::SetWindowTextA(window, form->Caption().c_str());
+        }
+        break;
+    case TChange::Text:
+        FUpdating = true;
+        if (auto* edit = dynamic_cast<TEdit*>(&FControl)) {
+            ::SetWindowTextA(window, edit->Text().c_str());
+        } else if (auto* memo = dynamic_cast<TMemo*>(&FControl)) {
+            ::SetWindowTextA(window, MemoText(memo->Lines()).c_str());
+            if (memo->ScrollBars() == TScrollStyle::Vertical || memo->ScrollBars() == TScrollStyle::Both) {
+                // A log shows its newest line.
+                int length = ::GetWindowTextLengthA(window);
+                ::SendMessageA(window, EM_SETSEL, length, length);
+                ::SendMessageA(window, EM_SCROLLCARET, 0, 0);
+            }
+        }
+        FUpdating = false;
+        break;
+    case TChange::Enabled:
+        ::EnableWindow(window, FControl.Enabled() ? TRUE : FALSE);
+        break;
+    case TChange::Visible:
+        if (auto* sheet = dynamic_cast<TTabSheet*>(&FControl)) {
+            ShowActiveSheet(sheet->PageControl());
+        } else if (!dynamic_cast<TForm*>(&FControl)) {
+            ::ShowWindow(window, FControl.Visible() ? SW_SHOW : SW_HIDE);
+        }
+        break;
+    case TChange::Checked:
+        if (auto* check = dynamic_cast<TCheckBox*>(&FControl)) {
+            ::SendMessageA(window, BM_SETCHECK, check->Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+        }
+        break;
+    case TChange::Font:
+        ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Gdi().Font(FControl.Font())), TRUE);
+        break;
+    case TChange::Color:
+    case TChange::Cursor:
+        ::InvalidateRect(window, nullptr, TRUE);
+        break;
+    case TChange::ReadOnly:
+        if (auto* memo = dynamic_cast<TMemo*>(&FControl)) {
+            ::SendMessageA(window, EM_SETREADONLY, memo->ReadOnly() ? TRUE : FALSE, 0);
+        }
+        break;
+    case TChange::ActivePage:
+        if (auto* pages = dynamic_cast<TPageControl*>(&FControl)) {
+            auto sheets = TabbedSheets(*pages);
+            int index = -1;
+            for (std::size_t i = 0; i < sheets.size(); ++i) {
+                if (sheets[i] == pages->ActivePage()) {
+                    index = static_cast<int>(i);
+                }
+            }
+            ::SendMessageA(window, TCM_SETCURSEL, index, 0);
+            ShowActiveSheet(*pages);
+        }
+        break;
+    case TChange::TabVisible:
+        if (auto* pages = dynamic_cast<TPageControl*>(&FControl)) {
+            FillTabs(*pages, window);
+        }
+        break;
+    case TChange::Position:
+        if (auto* bar = dynamic_cast<TProgressBar*>(&FControl)) {
+            ::SendMessageA(window, PBM_SETRANGE32, bar->Min(), bar->Max());
+            ::SendMessageA(window, PBM_SETPOS, bar->Position(), 0);
+        }
+        break;
+    case TChange::Picture:
+        LoadPicture();
+        ::InvalidateRect(window, nullptr, TRUE);
+        break;
+    case TChange::Repaint:
+        ::InvalidateRect(window, nullptr, TRUE);
+        ::UpdateWindow(window);
+        break;
+    case TChange::Timer:
+        break;
+    }
+}
+
+void TWin32Peer::LoadPicture() {
+    FBitmap.Close();
+    if (auto* image = dynamic_cast<TImage*>(&FControl); image && !image->Picture().empty()) {
+        FBitmap = TBitmapHandle(static_cast<HBITMAP>(
+            ::LoadImageA(Instance, image->Picture().c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    }
+}
+
+void TWin32Peer::DrawImage(const DRAWITEMSTRUCT& item) {
+    const TControl* parent = FControl.Parent();
+    ::FillRect(item.hDC, &item.rcItem, Gdi().Brush(parent ? parent->Color() : clBtnFace));
+    auto* image = dynamic_cast<TImage*>(&FControl);
+    if (!image || !FBitmap) {
+        return;
+    }
+    BITMAP info{};
+    ::GetObjectA(FBitmap.Get(), sizeof(info), &info);
+    TDcHandle memory(::CreateCompatibleDC(item.hDC));
+    HGDIOBJ old = ::SelectObject(memory.Get(), FBitmap.Get());
+    if (image->TransparentColor() == clNone) {
+        ::BitBlt(item.hDC, 0, 0, info.bmWidth, info.bmHeight, memory.Get(), 0, 0, SRCCOPY);
+    } else {
+        ::GdiTransparentBlt(item.hDC, 0, 0, info.bmWidth, info.bmHeight, memory.Get(), 0, 0, info.bmWidth,
+                            info.bmHeight, ToRGB(image->TransparentColor()));
+    }
+    ::SelectObject(memory.Get(), old);
+}
+
+void TWin32Peer::Command(WORD code) {
+    if (auto* edit = dynamic_cast<TEdit*>(&FControl)) {
+        if (code == EN_CHANGE && !FUpdating) {
+            FUpdating = true;
+            edit->SetText(WindowText(FWindow.Get()));
+            FUpdating = false;
+        }
+    } else if (auto* memo = dynamic_cast<TMemo*>(&FControl)) {
+        if (code == EN_CHANGE && !FUpdating) {
+            TStringList lines;
+            lines.SetText(WindowText(FWindow.Get()));
+            FUpdating = true;
+            memo->SetLines(lines);
+            FUpdating = false;
+        }
+    } else if (dynamic_cast<TCheckBox*>(&FControl) || dynamic_cast<TButton*>(&FControl)) {
+        if (code == BN_CLICKED && FControl.Enabled()) {
+            FControl.Click();
+        }
+    } else if (dynamic_cast<TLabel*>(&FControl)) {
+        if (code == STN_CLICKED) {
+            FControl.Click();
+        }
+    }
+}
+
+HBRUSH TWin32Peer::ChildColors(HDC dc) {
+    TControl& c = FControl;
+    if (dynamic_cast<TEdit*>(&c) || dynamic_cast<TMemo*>(&c)) {
+        if (!c.Enabled()) {
+            return nullptr;
+        }
+        ::SetTextColor(dc, ToRGB(c.Font().Color));
+        ::SetBkColor(dc, ToRGB(c.Color()));
+        return Gdi().Brush(c.Color());
+    }
+    if (dynamic_cast<TLabel*>(&c) || dynamic_cast<TCheckBox*>(&c) || dynamic_cast<TGroupBox*>(&c)) {
+        if (c.Enabled()) {
+            ::SetTextColor(dc, ToRGB(c.Font().Color));
+        }
+        ::SetBkMode(dc, TRANSPARENT);
+        // A group box's children lie in its parent's window; their background is the group box's.
+        TColor back = c.Parent() ? c.Parent()->Color() : clBtnFace;
+        ::SetBkColor(dc, ToRGB(back));
+        return Gdi().Brush(back);
+    }
+    return nullptr;
+}
+
+class TFormPeer;
+
+class TTimerPeer : public TPeer {
+public:
+    TTimerPeer(TTimer& timer, HWND window, UINT_PTR id) : FTimer(timer), FWindow(window), FId(id) { Changed({}); }
+    ~TTimerPeer() override { ::KillTimer(FWindow, FId); }
+    void Changed(TChange) override {
+        ::KillTimer(FWindow, FId);
+        if (FTimer.Enabled() && FTimer.Interval() > 0) {
+            ::SetTimer(FWindow, FId, static_cast<UINT>(FTimer.Interval()), nullptr);
+        }
+    }
+
+private:
+    TTimer& FTimer;
+    HWND FWindow;
+    UINT_PTR FId;
+};
+
+class TMenuPeer : public TPeer {
+public:
+    TMenuPeer(TMenuItem& item, HMENU menu, UINT id) : FItem(item), FMenu(menu), FId(id) {}
+    void Changed(TChange what) override {
+        if (what == TChange::Enabled) {
+            ::EnableMenuItem(FMenu, FId, MF_BYCOMMAND | (FItem.Enabled() ? MF_ENABLED : MF_GRAYED));
+        } else if (what == TChange::Caption && !FItem.IsSeparator()) {
+            ::ModifyMenuA(FMenu, FId, MF_BYCOMMAND | MF_STRING, FId, FItem.Caption().c_str());
+        }
+    }
+
+private:
+    TMenuItem& FItem;
+    HMENU FMenu;
+    UINT FId;
+};
+
+class TFormPeer : public TWin32Peer {
+public:
+    TFormPeer(TForm& form, HWND window) : TWin32Peer(form, window, POINT{0, 0}) {}
+    ~TFormPeer() override {
+        // The window destroys its menu with itself.
+        ::SetMenu(FWindow.Get(), nullptr);
+    }
+
+    bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+    std::map<UINT, TMenuItem*> MenuItems;
+    std::map<UINT_PTR, TTimer*> Timers;
+    TMenuHandle Menu;
+    TIconHandle BigIcon;
+    TIconHandle SmallIcon;
+};
+
+TForm& FormOf(TControl& control) {
+    return control.Form();
+}
+
+bool TWin32Peer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    HWND window = FWindow.Get();
+    switch (message) {
+    case WM_COMMAND:
+        if (lParam != 0) {
+            if (TWin32Peer* child = PeerOf(reinterpret_cast<HWND>(lParam))) {
+                child->Command(HIWORD(wParam));
+            }
+            return true;
+        }
+        // Enter and Esc reach the form from the dialog manager, or from a multi-line edit through its parent.
+        if (LOWORD(wParam) == IDOK) {
+            FormOf(FControl).PressEnter();
+            return true;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            FormOf(FControl).PressEscape();
+            return true;
+        }
+        return false;
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        TWin32Peer* child = PeerOf(header->hwndFrom);
+        if (child && header->code == TCN_SELCHANGE) {
+            if (auto* pages = dynamic_cast<TPageControl*>(&child->Control())) {
+                int index = static_cast<int>(::SendMessageA(header->hwndFrom, TCM_GETCURSEL, 0, 0));
+                auto sheets = TabbedSheets(*pages);
+                if (index >= 0 && index < static_cast<int>(sheets.size())) {
+                    pages->SetActivePage(*sheets[static_cast<std::size_t>(index)]);
+                }
+            }
+            return true;
+        }
+        return false;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+        if (TWin32Peer* child = PeerOf(reinterpret_cast<HWND>(lParam))) {
+            if (HBRUSH brush = child->ChildColors(reinterpret_cast<HDC>(wParam))) {
+                result = reinterpret_cast<LRESULT>(brush);
+                return true;
+            }
+        }
+        return false;
+    case WM_DRAWITEM:
+        if (TWin32Peer* child = PeerOf(reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->hwndItem)) {
+            child->DrawImage(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+            result = TRUE;
+            return true;
+        }
+        return false;
+    case WM_SETCURSOR: {
+        TWin32Peer* child = PeerOf(reinterpret_cast<HWND>(wParam));
+        if (child && child != this && LOWORD(lParam) == HTCLIENT && child->Control().Cursor() == TCursor::HandPoint) {
+            ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
+            result = TRUE;
+            return true;
+        }
+        return false;
+    }
+    case WM_ERASEBKGND: {
+        RECT r;
+        ::GetClientRect(window, &r);
+        ::FillRect(reinterpret_cast<HDC>(wParam), &r, Gdi().Brush(FControl.Color()));
+        if (auto* panel = dynamic_cast<TPanel*>(&FControl); panel && panel->Bevel() != TBevel::None) {
+            ::DrawEdge(reinterpret_cast<HDC>(wParam), &r,
+                       panel->Bevel() == TBevel::Lowered ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+        }
+        result = 1;
+        return true;
+    }
+    case WM_CLOSE:
+        // A multi-line edit passes Esc to its parent as WM_CLOSE; a page or panel must not go away.
+        FormOf(FControl).PressEscape();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TFormPeer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    TForm& form = static_cast<TForm&>(FControl);
+    switch (message) {
+    case WM_COMMAND:
+        if (lParam == 0 && HIWORD(wParam) == 0) {
+            auto found = MenuItems.find(LOWORD(wParam));
+            if (found != MenuItems.end()) {
+                if (found->second->Enabled()) {
+                    found->second->Click();
+                }
+                return true;
+            }
+        }
+        return TWin32Peer::HandleMessage(message, wParam, lParam, result);
+    case WM_TIMER: {
+        auto found = Timers.find(static_cast<UINT_PTR>(wParam));
+        if (found != Timers.end() && found->second->Enabled()) {
+            found->second->Fire();
+        }
+        return true;
+    }
+    case WM_CLOSE:
+        form.Close();
+        return true;
+    case WM_ERASEBKGND:
+        return false;
+    default:
+        return TWin32Peer::HandleMessage(message, wParam, lParam, result);
+    }
+}
+
+LRESULT CALLBACK ToolkitWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    TWin32Peer* peer = PeerOf(window);
+    if (!peer) {
+        return ::DefWindowProcA(window, message, wParam, lParam);
+    }
+    LRESULT result = 0;
+    bool handled = false;
+    peer->Control().Form().Application().HandleEvent(
+        [&] { handled = peer->HandleMessage(message, wParam, lParam, result); });
+    return handled ? result : ::DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Typed characters pass the edit's key filter before the edit sees them.
+LRESULT CALLBACK EditSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_CHAR) {
+        if (TWin32Peer* peer = PeerOf(window)) {
+            if (auto* edit = dynamic_cast<TEdit*>(&peer->Control())) {
+                char key = static_cast<char>(wParam);
+                edit->Form().Application().HandleEvent([&] { edit->KeyPress(key); });
+                if (key == '\0') {
+                    return 0;
+                }
+                wParam = static_cast<unsigned char>(key);
+            }
+        }
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+struct TChildSpec {
+    const char* ClassName = nullptr;
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    std::string Text;
+};
+
+TChildSpec SpecOf(TControl& control) {
+    TChildSpec spec;
+    DWORD tab = control.TabStop() ? WS_TABSTOP : 0;
+    if (auto* label = dynamic_cast<TLabel*>(&control)) {
+        spec = {"STATIC", DWORD(SS_NOTIFY | SS_NOPREFIX | (label->WordWrap() ? SS_LEFT : SS_LEFTNOWORDWRAP)), 0,
+                label->Caption()};
+    } else if (auto* edit = dynamic_cast<TEdit*>(&control)) {
+        spec = {"EDIT", ES_AUTOHSCROLL | tab, WS_EX_CLIENTEDGE, edit->Text()};
+    } else if (auto* memo = dynamic_cast<TMemo*>(&control)) {
+        DWORD style = ES_MULTILINE | ES_AUTOVSCROLL | tab;
+        style |= memo->WordWrap() ? 0 : ES_AUTOHSCROLL;
+        style |= memo->ReadOnly() ? ES_READONLY : ES_WANTRETURN;
+        TScrollStyle bars = memo->ScrollBars();
+        style |= (bars == TScrollStyle::Vertical || bars == TScrollStyle::Both) ? WS_VSCROLL : 0;
+        style |= (bars == TScrollStyle::Horizontal || bars == TScrollStyle::Both) ? WS_HSCROLL : 0;
+        spec = {"EDIT", style, memo->Border() ? DWORD(WS_EX_CLIENTEDGE) : DWORD(0), MemoText(memo->Lines())};
+    } else if (auto* check = dynamic_cast<TCheckBox*>(&control)) {
+        spec = {"BUTTON", BS_CHECKBOX | tab, 0, check->Caption()};
+    } else if (auto* button = dynamic_cast<TButton*>(&control)) {
+        spec = {"BUTTON", DWORD(button->Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | tab, 0, button->Caption()};
+    } else if (auto* group = dynamic_cast<TGroupBox*>(&control)) {
+        spec = {"BUTTON", BS_GROUPBOX, 0, group->Caption()};
+    } else if (dynamic_cast<TProgressBar*>(&control)) {
+        spec = {PROGRESS_CLASSA, 0, 0, ""};
+    } else if (dynamic_cast<TImage*>(&control)) {
+        spec = {"STATIC", SS_OWNERDRAW, 0, ""};
+    } else if (dynamic_cast<TPageControl*>(&control)) {
+        spec = {WC_TABCONTROLA, WS_CLIPSIBLINGS | tab, 0, ""};
+    } else {
+        // Sheets and panels: windows of our own that hold controls.
+        spec = {ContainerClass, WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, ""};
+    }
+    return spec;
+}
+
+void CreateChildren(TControl& parent, HWND parentWindow, POINT origin);
+
+void CreateChild(TControl& control, HWND parentWindow, POINT origin) {
+    auto* pages = dynamic_cast<TPageControl*>(&control);
+    if (pages && !pages->AnyTabVisible()) {
+        // Without tabs only the sheets show.
+        control.SetPeer(std::make_unique<TWin32Peer>(control, nullptr, origin));
+        CreateChildren(control, parentWindow, origin);
+        ShowActiveSheet(*pages);
+        return;
+    }
+    TChildSpec spec = SpecOf(control);
+    RECT r = PlaceOf(control, origin);
+    bool visible = control.Visible();
+    if (auto* sheet = dynamic_cast<TTabSheet*>(&control)) {
+        visible = visible && sheet->PageControl().ActivePage() == sheet;
+    }
+    DWORD style = WS_CHILD | spec.Style | (visible ? WS_VISIBLE : 0) | (control.Enabled() ? 0 : WS_DISABLED);
+    HWND window = ::CreateWindowExA(spec.ExStyle, spec.ClassName, spec.Text.c_str(), style, r.left, r.top,
+                                    r.right - r.left, r.bottom - r.top, parentWindow,
+                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(NextChildId++)), Instance, nullptr);
+    control.SetPeer(std::make_unique<TWin32Peer>(control, window, origin));
+    auto* peer = static_cast<TWin32Peer*>(control.Peer());
+    ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Gdi().Font(control.Font())), FALSE);
+
+    if (auto* check = dynamic_cast<TCheckBox*>(&control)) {
+        ::SendMessageA(window, BM_SETCHECK, check->Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+    } else if (dynamic_cast<TEdit*>(&control)) {
+        ::SetWindowSubclass(window, EditSubclassProc, 1, 0);
+    } else if (auto* bar = dynamic_cast<TProgressBar*>(&control)) {
+        ::SendMessageA(window, PBM_SETRANGE32, bar->Min(), bar->Max());
+        ::SendMessageA(window, PBM_SETPOS, bar->Position(), 0);
+    } else if (dynamic_cast<TImage*>(&control)) {
+        peer->LoadPicture();
+    }
+
+    if (pages) {
+        FillTabs(*pages, window);
+        CreateChildren(control, parentWindow, origin);
+        // The tab strip lies beneath its sheets.
+        ::SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    } else if (dynamic_cast<TGroupBox*>(&control)) {
+        CreateChildren(control, parentWindow, POINT{r.left, r.top});
+    } else if (dynamic_cast<TContainer*>(&control)) {
+        CreateChildren(control, window, POINT{0, 0});
+    }
+}
+
+void CreateChildren(TControl& parent, HWND parentWindow, POINT origin) {
+    for (TControl* child : parent.Controls()) {
+        CreateChild(*child, parentWindow, origin);
+    }
+}
+
+void AddMenuItems(TFormPeer& peer, HMENU menu, const std::vector<TMenuItem*>& items, bool bar) {
+    for (TMenuItem* item : items) {
+        if (item->IsSeparator()) {
+            ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        if (!item->Items().empty()) {
+            HMENU popup = ::CreatePopupMenu();
+            // The popup belongs to its parent menu from here on.
+            ::AppendMenuA(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), item->Caption().c_str());
+            AddMenuItems(peer, popup, item->Items(), false);
+            continue;
+        }
+        UINT id = NextMenuId++;
+        ::AppendMenuA(menu, MF_STRING | (item->Enabled() ? MF_ENABLED : MF_GRAYED), id, item->Caption().c_str());
+        peer.MenuItems[id] = item;
+        item->SetPeer(std::make_unique<TMenuPeer>(*item, menu, id));
+    }
+    (void)bar;
+}
+
+HWND OwnerWindow(const TForm* form) {
+    return form ? HandleOf(*form) : nullptr;
+}
+
+void DispatchOne(MSG& message) {
+    HWND root = message.hwnd ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    if (root && PeerOf(root) && ::IsDialogMessageA(root, &message)) {
+        return;
+    }
+    ::TranslateMessage(&message);
+    ::DispatchMessageA(&message);
+}
+
+void FocusFirstControl(HWND window) {
+    HWND first = ::GetNextDlgTabItem(window, nullptr, FALSE);
+    if (first) {
+        ::SetFocus(first);
+    }
+}
+
+} // namespace
+
+HWND Win32Handle(const TControl& control) {
+    return HandleOf(control);
+}
+
+void TWin32Windows::CreateWindows(TForm& form) {
+    bool dialog = form.BorderStyle() == TBorderStyle::Dialog;
+    DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | (dialog ? WS_POPUP | DS_MODALFRAME : WS_MINIMIZEBOX);
+    DWORD exStyle = WS_EX_CONTROLPARENT | (dialog ? WS_EX_DLGMODALFRAME : 0);
+    HWND owner = OwnerWindow(form.Owner());
+    bool menu = form.Menu() && !form.Menu()->Items().empty();
+    RECT r{0, 0, form.Width(), form.Height()};
+    ::AdjustWindowRectEx(&r, style, menu ? TRUE : FALSE, exStyle);
+    int width = r.right - r.left;
+    int height = r.bottom - r.top;
+    int left = form.Left();
+    int top = form.Top();
+    if (form.Position() == TFormPosition::OwnerFormCenter && owner) {
+        RECT o;
+        ::GetWindowRect(owner, &o);
+        left = o.left + (o.right - o.left - width) / 2;
+        top = o.top + (o.bottom - o.top - height) / 2;
+    }
+    HWND window = ::CreateWindowExA(exStyle, FormClass, form.Caption().c_str(), style, left, top, width, height, owner,
+                                    nullptr, Instance, nullptr);
+    form.SetPeer(std::make_unique<TFormPeer>(form, window));
+    auto* peer = static_cast<TFormPeer*>(form.Peer());
+    ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Gdi().Font(form.Font())), FALSE);
+
+    if (!form.Icon().empty()) {
+        peer->BigIcon = TIconHandle(
+            static_cast<HICON>(::LoadImageA(Instance, form.Icon().c_str(), IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
+                                            ::GetSystemMetrics(SM_CYICON), 0)));
+        peer->SmallIcon = TIconHandle(
+            static_cast<HICON>(::LoadImageA(Instance, form.Icon().c_str(), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                            ::GetSystemMetrics(SM_CYSMICON), 0)));
+        ::SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(peer->BigIcon.Get()));
+        ::SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(peer->SmallIcon.Get()));
+    }
+    if (menu) {
+        TMenuHandle bar(::CreateMenu());
+        AddMenuItems(*peer, bar.Get(), form.Menu()->Items(), true);
+        ::SetMenu(window, bar.Get());
+        // The window owns its menu now.
+        bar.Detach();
+    }
+    CreateChildren(form, window, POINT{0, 0});
+    UINT_PTR timerId = 1;
+    for (TTimer* timer : form.Timers()) {
+        peer->Timers[timerId] = timer;
+        timer->SetPeer(std::make_unique<TTimerPeer>(*timer, window, timerId));
+        ++timerId;
+    }
+}
+
+void TWin32Windows::ShowForm(TForm& form) {
+    HWND window = HandleOf(form);
+    ::ShowWindow(window, SW_SHOWNORMAL);
+    ::UpdateWindow(window);
+    FocusFirstControl(window);
+}
+
+void TWin32Windows::HideForm(TForm& form) {
+    HWND window = HandleOf(form);
+    // The owner takes input again before the box goes, so that it, and no other program, becomes active.
+    if (HWND owner = OwnerWindow(form.Owner()); owner && form.Modal()) {
+        ::EnableWindow(owner, TRUE);
+        ::SetActiveWindow(owner);
+    }
+    ::ShowWindow(window, SW_HIDE);
+}
+
+void TWin32Windows::RunModal(TForm& form) {
+    HWND owner = OwnerWindow(form.Owner());
+    if (owner) {
+        ::EnableWindow(owner, FALSE);
+    }
+    MSG message;
+    while (form.Visible()) {
+        BOOL got = ::GetMessageA(&message, nullptr, 0, 0);
+        if (got <= 0) {
+            // The program is ending: leave the quit for the main loop.
+            ::PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        DispatchOne(message);
+    }
+    if (owner) {
+        ::EnableWindow(owner, TRUE);
+    }
+}
+
+void TWin32Windows::RunMessageLoop() {
+    MSG message;
+    while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
+        DispatchOne(message);
+    }
+}
+
+void TWin32Windows::ProcessMessages() {
+    MSG message;
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        DispatchOne(message);
+    }
+}
+
+void TWin32Windows::Terminate() {
+    ::PostQuitMessage(0);
+}
+
+TColor TWin32Windows::ColorToRGB(TColor color) {
+    return static_cast<TColor>(ToRGB(color));
+}
+
+TWin32Platform::TWin32Platform(HINSTANCE instance) {
+    Instance = instance;
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
+    ::InitCommonControlsEx(&controls);
+
+    WNDCLASSEXA form{};
+    form.cbSize = sizeof(form);
+    form.lpfnWndProc = ToolkitWindowProc;
+    form.hInstance = instance;
+    form.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+    form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    form.lpszClassName = FormClass;
+    ::RegisterClassExA(&form);
+
+    WNDCLASSEXA container = form;
+    container.hbrBackground = nullptr;
+    container.lpszClassName = ContainerClass;
+    ::RegisterClassExA(&container);
+}
+
+} // namespace tessary
