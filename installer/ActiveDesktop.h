@@ -1,0 +1,54 @@
+// The shell's Active Desktop object, reduced to the two calls that make a page the desktop wallpaper. The Windows
+// edge is ActiveDesktopWin32.cpp; tests put a recording stand-in in its place.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tessary {
+
+inline constexpr const char* CLSID_ActiveDesktopText = "{75048700-EF1F-11D0-9888-006097DEACF9}";
+inline constexpr const char* IID_IActiveDesktopText = "{F490EB00-1240-11D1-9888-006097DEACF9}";
+
+// ApplyChanges flags: save, regenerate the desktop's HTML and refresh (all three), even when nothing changed.
+inline constexpr std::uint32_t AD_APPLY_SAVE = 0x1;
+inline constexpr std::uint32_t AD_APPLY_HTMLGEN = 0x2;
+inline constexpr std::uint32_t AD_APPLY_REFRESH = 0x4;
+inline constexpr std::uint32_t AD_APPLY_ALL = AD_APPLY_SAVE | AD_APPLY_HTMLGEN | AD_APPLY_REFRESH;
+inline constexpr std::uint32_t AD_APPLY_FORCE = 0x8;
+
+// COM result codes as the 32 bits come; negative means failure.
+using THResult = std::int32_t;
+inline constexpr bool Failed(THResult hr) {
+    return hr < 0;
+}
+
+// One created object; destroying it releases its interfaces.
+class IActiveDesktopObject {
+public:
+    virtual ~IActiveDesktopObject() = default;
+    // path zero-terminated UTF-16.
+    virtual THResult SetWallpaper(const std::u16string& path, std::uint32_t reserved) = 0;
+    virtual THResult ApplyChanges(std::uint32_t flags) = 0;
+};
+
+struct TActiveDesktopCreation {
+    // Of creating the object (in-process or local server, asking for IUnknown).
+    THResult CreateResult = 0;
+    // Null when creation failed or the object does not offer IActiveDesktop.
+    std::unique_ptr<IActiveDesktopObject> Object;
+};
+
+class IActiveDesktopFactory {
+public:
+    virtual ~IActiveDesktopFactory() = default;
+    virtual TActiveDesktopCreation Create() = 0;
+    // The system's text for a result code.
+    virtual std::string ErrorText(THResult hr) = 0;
+};
+
+// The Windows shell's object; only in the Windows build.
+std::unique_ptr<IActiveDesktopFactory> NewActiveDesktopFactory();
+
+} // namespace tessary

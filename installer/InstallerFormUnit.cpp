@@ -1,0 +1,232 @@
+#include "installer/InstallerFormUnit.h"
+
+#include "installer/InstallSequence.h"
+#include "installer/StartUp.h"
+#include "installer/WallpaperPage.h"
+
+namespace tessary {
+
+namespace {
+const TFont TitleFont{.Name = "Tahoma", .Height = 16, .Bold = true};
+
+void Place(TControl& control, int left, int top, int width, int height) {
+    control.SetBounds(left, top, width, height);
+}
+
+// The install's view of the window: the bar, the pauses, the warning box.
+class TWizardInstallServices : public IInstallServices {
+public:
+    TWizardInstallServices(TInstallerForm& form, IInstallerPlatform& platform) : FForm(form), FPlatform(platform) {}
+    void SetProgress(int position) override {
+        FForm.ProgressBar.SetPosition(position);
+        // No messages are processed until the install ends, so the bar paints itself now.
+        FForm.ProgressBar.Repaint();
+    }
+    void Pause(int milliseconds) override { FPlatform.Pause(milliseconds); }
+    void Warning(const std::string& message) override {
+        FForm.Application().ShowMessageBox({.Text = message,
+                                            .Caption = "",
+                                            .Buttons = TMsgButtons::OK,
+                                            .Icon = TMsgIcon::Warning,
+                                            .DefaultButton = 0,
+                                            .Owner = &FForm});
+    }
+    IActiveDesktopFactory& ActiveDesktop() override { return FPlatform.ActiveDesktop(); }
+
+private:
+    TInstallerForm& FForm;
+    IInstallerPlatform& FPlatform;
+};
+} // namespace
+
+TInstallerForm::TInstallerForm(TApplication& application, IInstallerPlatform& platform)
+    : TForm(application), FPlatform(platform) {
+    SetCaption("Installer");
+    SetBorderStyle(TBorderStyle::Single);
+    SetPosition(TFormPosition::Designed);
+    SetBounds(0, 0, 498, 312);
+    SetIcon(InstallerIconResource);
+    OnShow = [this] { FormShow(); };
+
+    Place(PageControl, 0, 0, 498, 312);
+    for (TTabSheet* sheet : {&InfoSheet, &LicenseSheet, &InstallSheet, &FinishSheet})
+        sheet->SetTabVisible(false);
+    PageControl.SetActivePage(InfoSheet);
+
+    Place(InfoImage, 0, 0, 160, 300);
+    InfoImage.SetPicture(SidePictureResource);
+    Place(TitleLabel, 166, 3, 321, 38);
+    TitleLabel.SetWordWrap(true);
+    TitleLabel.SetFont(TitleFont);
+    TitleLabel.SetCaption("Welcome to Zizid Averovozo Setup Wizard");
+    Place(InfoLabel, 166, 72, 321, 33);
+    InfoLabel.SetWordWrap(true);
+    InfoLabel.SetCaption(
+        "This will install the wallpaper on your computer. Click Next to continue, or Cancel to exit setup.");
+    Place(InfoNextBtn, 331, 274, 75, 25);
+    InfoNextBtn.SetCaption("Next >");
+    InfoNextBtn.SetDefault(true);
+    InfoNextBtn.OnClick = [this] { InfoNextBtnClick(); };
+    Place(InfoCancelBtn, 412, 274, 75, 25);
+    InfoCancelBtn.SetCaption("Cancel");
+    InfoCancelBtn.SetCancel(true);
+    InfoCancelBtn.OnClick = [this] { InfoCancelBtnClick(); };
+
+    Place(LicenseLabel, 3, 3, 484, 30);
+    LicenseLabel.SetWordWrap(true);
+    LicenseLabel.SetCaption("Please read the license of this agreement. You must accept the terms of this agreement "
+                            "before continuing with the installation.");
+    Place(LicenseCheckBox, 3, 247, 484, 17);
+    LicenseCheckBox.SetCaption("I agree with this agreement.");
+    LicenseCheckBox.SetTabStop(true);
+    LicenseCheckBox.OnClick = [this] { LicenseCheckBoxClick(); };
+    Place(LicenseBackBtn, 250, 274, 75, 25);
+    LicenseBackBtn.SetCaption("< Back");
+    LicenseBackBtn.OnClick = [this] { LicenseBackBtnClick(); };
+    Place(LicenseNextBtn, 331, 274, 75, 25);
+    LicenseNextBtn.SetCaption("Next >");
+    LicenseNextBtn.SetDefault(true);
+    LicenseNextBtn.SetEnabled(false);
+    LicenseNextBtn.OnClick = [this] { LicenseNextBtnClick(); };
+    Place(LicenseCancelBtn, 412, 274, 75, 25);
+    LicenseCancelBtn.SetCaption("Cancel");
+    LicenseCancelBtn.SetCancel(true);
+    LicenseCancelBtn.OnClick = [this] { LicenseCancelBtnClick(); };
+    Place(LicenseMemo, 3, 48, 484, 193);
+    LicenseMemo.SetReadOnly(true);
+    LicenseMemo.SetWordWrap(true);
+    LicenseMemo.SetScrollBars(TScrollStyle::None);
+    LicenseMemo.SetTabStop(true);
+
+    Place(InstallLabel, 3, 3, 307, 13);
+    InstallLabel.SetCaption("Please wait while Setup installs the wallpaper on your computer.");
+    Place(ProgressBar, 3, 40, 484, 17);
+    ProgressBar.SetRange(0, 100);
+    ProgressBar.SetPosition(0);
+    InstallSheet.OnShow = [this] { InstallSheetShow(); };
+
+    Place(FinishImage, 0, 0, 160, 300);
+    FinishImage.SetPicture(SidePictureResource);
+    Place(CompleteLabel, 166, 0, 321, 38);
+    CompleteLabel.SetWordWrap(true);
+    CompleteLabel.SetFont(TitleFont);
+    CompleteLabel.SetCaption("Completing the Zizid Averovozo Setup Wizard");
+    Place(CompleteInfoLabel, 166, 64, 321, 41);
+    CompleteInfoLabel.SetWordWrap(true);
+    CompleteInfoLabel.SetCaption("Setup has finished installing the wallpaper on your computer. You may choose it as "
+                                 "your default wallpaper in Desktop Settings of your Windows system.");
+    Place(RunCheckBox, 166, 128, 321, 17);
+    RunCheckBox.SetCaption("Open Desktop Settings dialog");
+    RunCheckBox.SetChecked(true);
+    RunCheckBox.SetTabStop(true);
+    Place(FinishBtn, 412, 274, 75, 25);
+    FinishBtn.SetCaption("Finish");
+    FinishBtn.SetDefault(true);
+    FinishBtn.OnClick = [this] { FinishBtnClick(); };
+
+    Timer.SetEnabled(false);
+    Timer.SetInterval(100);
+    Timer.OnTimer = [this] { TimerTimer(); };
+}
+
+TInstallerForm::~TInstallerForm() {
+    FormClose();
+}
+
+void TInstallerForm::FormShow() {
+    FSystemInfo = std::make_unique<TSystemInfo>();
+    const std::string tempFolder = FSystemInfo->GetTempDirectory();
+    FProject = std::make_unique<TProject>(NewTemporaryPath(tempFolder));
+    FPackage = std::make_unique<TDecompileStream>();
+    try {
+        LoadInstallerPackage(FPlatform.ModuleFileName(), tempFolder, *FPackage, *FProject);
+    } catch (...) {
+        // A project read halfway is no project: what is left is the empty one, whose empty title the install
+        // refuses.
+        FProject = std::make_unique<TProject>(FProject->IniFileName);
+        throw;
+    }
+
+    const std::string& title = FProject->FileTitle;
+    TitleLabel.SetCaption(WelcomeCaption(title));
+    CompleteLabel.SetCaption(CompleteCaption(title));
+    SetCaption(WizardCaption(title));
+    Application().SetTitle(Caption());
+    if (FProject->ShowLicense)
+        LicenseMemo.SetLines(FProject->License);
+}
+
+void TInstallerForm::FormClose() {
+    FPackage.reset();
+    FSystemInfo.reset();
+    FProject.reset();
+}
+
+void TInstallerForm::InfoNextBtnClick() {
+    if (FProject && FProject->ShowLicense)
+        PageControl.SetActivePage(LicenseSheet);
+    else
+        PageControl.SetActivePage(InstallSheet);
+}
+
+void TInstallerForm::InfoCancelBtnClick() {
+    ConfirmExit();
+}
+
+void TInstallerForm::LicenseCheckBoxClick() {
+    LicenseNextBtn.SetEnabled(LicenseCheckBox.Checked());
+}
+
+void TInstallerForm::LicenseBackBtnClick() {
+    PageControl.SetActivePage(InfoSheet);
+}
+
+void TInstallerForm::LicenseNextBtnClick() {
+    PageControl.SetActivePage(InstallSheet);
+}
+
+void TInstallerForm::LicenseCancelBtnClick() {
+    ConfirmExit();
+}
+
+void TInstallerForm::InstallSheetShow() {
+    ProgressBar.SetPosition(5);
+    Timer.SetEnabled(true);
+}
+
+void TInstallerForm::TimerTimer() {
+    Timer.SetEnabled(false);
+    // A start-up that failed early leaves nothing to install from; the error box has said why.
+    if (!FProject || !FPackage || !FSystemInfo)
+        return;
+    TWizardInstallServices services(*this, FPlatform);
+    RunInstallSequence(*FProject, *FPackage, FSystemInfo->GetSystemPath(4), services);
+    PageControl.SetActivePage(FinishSheet);
+}
+
+void TInstallerForm::FinishBtnClick() {
+    if (RunCheckBox.Checked())
+        Application().Shell().RunCommand(DisplaySettingsCommand, ShowNormal);
+    Close();
+}
+
+void TInstallerForm::ConfirmExit() {
+    const TModalResult answer = Application().ShowMessageBox({.Text = ConfirmExitMessage,
+                                                              .Caption = ConfirmCaption,
+                                                              .Buttons = TMsgButtons::YesNo,
+                                                              .Icon = TMsgIcon::Question,
+                                                              .DefaultButton = 0,
+                                                              .Owner = this});
+    if (answer == TModalResult::Yes)
+        Close();
+}
+
+std::string TInstallerForm::ColorToHtmlHex(TColor color) {
+    return tessary::ColorToHtmlHex(color);
+}
+
+std::string TInstallerForm::ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement) {
+    return tessary::ReplaceAll(text, search, replacement);
+}
+
+} // namespace tessary

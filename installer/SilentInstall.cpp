@@ -1,0 +1,119 @@
+#include "installer/SilentInstall.h"
+
+#include "core/DecompileUnit.h"
+#include "core/ProjectUnit.h"
+#include "core/Streams.h"
+#include "core/StringList.h"
+#include "core/SysUtils.h"
+#include "core/SystemInfoUnit.h"
+#include "installer/InstallSequence.h"
+#include "installer/StartUp.h"
+
+#include <exception>
+
+namespace tessary {
+
+namespace {
+// Multi-line messages go into the log as one line each.
+std::string OneLine(const std::string& text) {
+    TStringList lines;
+    lines.SetText(text);
+    std::string joined;
+    for (const auto& line : lines.Lines) {
+        const std::string part = Trim(line);
+        if (part.empty())
+            continue;
+        if (!joined.empty())
+            joined += ' ';
+        joined += part;
+    }
+    return joined;
+}
+
+class TSilentServices : public IInstallServices {
+public:
+    TSilentServices(TStringList& log, IActiveDesktopFactory& activeDesktop)
+        : FLog(log), FActiveDesktop(activeDesktop) {}
+    void SetProgress(int position) override { FLog.Add("Progress: " + std::to_string(position) + "%"); }
+    void Pause(int) override {}
+    void Warning(const std::string& message) override {
+        FLog.Add("Warning: " + OneLine(message));
+        WallpaperWarned = true;
+    }
+    IActiveDesktopFactory& ActiveDesktop() override { return FActiveDesktop; }
+    bool WallpaperWarned = false;
+
+private:
+    TStringList& FLog;
+    IActiveDesktopFactory& FActiveDesktop;
+};
+
+} // namespace
+
+std::vector<std::string> SplitArguments(std::string_view commandLine) {
+    std::vector<std::string> arguments;
+    std::string current;
+    bool inArgument = false, quoted = false;
+    for (char c : commandLine) {
+        if (c == '"') {
+            quoted = !quoted;
+            inArgument = true;
+        } else if (!quoted && (c == ' ' || c == '\t')) {
+            if (inArgument)
+                arguments.push_back(current);
+            current.clear();
+            inArgument = false;
+        } else {
+            current += c;
+            inArgument = true;
+        }
+    }
+    if (inArgument)
+        arguments.push_back(current);
+    return arguments;
+}
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    TCommandLine result;
+    for (const auto& argument : arguments) {
+        if (SameText(argument, "/S"))
+            result.Silent = true;
+        else if (argument.size() > 5 && SameText(std::string_view(argument).substr(0, 5), "/LOG="))
+            result.LogFile = argument.substr(5);
+    }
+    return result;
+}
+
+int RunSilentInstall(const std::string& exePath, const std::string& logFile, TSystemInfo& systemInfo,
+                     IActiveDesktopFactory& activeDesktop) {
+    TStringList log;
+    int exitCode = ExitInstalled;
+    log.Add("Installer: " + exePath);
+    try {
+        const std::string tempFolder = systemInfo.GetTempDirectory();
+        TProject project(NewTemporaryPath(tempFolder));
+        TDecompileStream package;
+        LoadInstallerPackage(exePath, tempFolder, package, project);
+        log.Add("Wallpaper: " + project.FileTitle);
+        TSilentServices services(log, activeDesktop);
+        const TInstallResult result = RunInstallSequence(project, package, systemInfo.GetSystemPath(4), services);
+        log.Add("Folder: " + result.Folder);
+        log.Add("Page: " + result.PagePath);
+        if (services.WallpaperWarned)
+            exitCode = ExitWallpaperNotSet;
+    } catch (const std::exception& error) {
+        log.Add("Error: " + OneLine(error.what()));
+        exitCode = ExitFailed;
+    }
+    log.Add("Exit code: " + std::to_string(exitCode));
+    if (!logFile.empty()) {
+        try {
+            WriteWholeFile(logFile, log.Text());
+        } catch (const std::exception&) {
+            // Nowhere left to tell it; the exit code still does.
+        }
+    }
+    return exitCode;
+}
+
+} // namespace tessary

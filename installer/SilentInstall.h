@@ -1,0 +1,37 @@
+// The silent mode for automation: installer.exe /S [/LOG=file]. The same install as the wizard's, without windows,
+// boxes or pauses, the licence taken as accepted; the exit code tells the outcome and the log tells why.
+#pragma once
+
+#include "installer/ActiveDesktop.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessary {
+
+class TSystemInfo;
+
+struct TCommandLine {
+    bool Silent = false;
+    std::string LogFile; // empty: no log
+};
+
+// Exit codes of the silent mode.
+inline constexpr int ExitInstalled = 0;
+inline constexpr int ExitFailed = 1;
+// Files installed, but the page could not be made the Active Desktop wallpaper.
+inline constexpr int ExitWallpaperNotSet = 2;
+
+// Splits the arguments of a Windows command line (the program name already removed): blanks separate them, double
+// quotes group and are dropped.
+std::vector<std::string> SplitArguments(std::string_view commandLine);
+// "/S" and "/LOG=file", in any letter case; anything else is ignored.
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// Reads the package from exePath and installs it into the documents folder. The log file, when named, is written
+// (replaced) at the end, with the progress and, on failure, the error's message.
+int RunSilentInstall(const std::string& exePath, const std::string& logFile, TSystemInfo& systemInfo,
+                     IActiveDesktopFactory& activeDesktop);
+
+} // namespace tessary

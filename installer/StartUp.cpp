@@ -1,0 +1,43 @@
+#include "installer/StartUp.h"
+
+#include "core/DecompileUnit.h"
+#include "core/FileSystem.h"
+#include "core/Guid.h"
+#include "core/ProjectUnit.h"
+#include "core/Streams.h"
+
+namespace tessary {
+
+std::string NewTemporaryPath(const std::string& tempFolder) {
+    return tempFolder + NewGuidText();
+}
+
+void LoadInstallerPackage(const std::string& exePath, const std::string& tempFolder, TDecompileStream& package,
+                          TProject& project) {
+    {
+        // Others may go on reading and writing the file meanwhile; it is copied whole and closed at once.
+        TFileStream self(exePath, TFileStream::Mode::OpenReadShared);
+        package.Decompile(self);
+    }
+    const std::string projectPath = NewTemporaryPath(tempFolder);
+    TDeleteFileOnExit projectFile(projectPath);
+    {
+        auto entry = package.GetStream(1, true);
+        WriteWholeFile(projectPath, entry->Bytes().data(), entry->Bytes().size());
+    }
+    project.LoadFromFile(projectPath);
+}
+
+std::string WizardCaption(const std::string& title) {
+    return title + " Setup Wizard";
+}
+
+std::string WelcomeCaption(const std::string& title) {
+    return "Welcome to " + title + " Setup Wizard";
+}
+
+std::string CompleteCaption(const std::string& title) {
+    return "Completing the " + title + " Setup Wizard";
+}
+
+} // namespace tessary

@@ -1,0 +1,95 @@
+#include "installer/WallpaperPage.h"
+
+#include "core/ProjectUnit.h"
+
+namespace tessary {
+
+std::string ColorToHtmlHex(TColor color) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (std::uint8_t byte : {GetRValue(color), GetGValue(color), GetBValue(color)}) {
+        hex += Digits[byte >> 4];
+        hex += Digits[byte & 0x0F];
+    }
+    return hex;
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement) {
+    if (search.empty())
+        return std::string(text);
+    std::string result;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(search); at != std::string_view::npos; at = text.find(search, from)) {
+        result.append(text.substr(from, at - from));
+        result.append(replacement);
+        from = at + search.size();
+    }
+    result.append(text.substr(from));
+    return result;
+}
+
+TStringList BuildWallpaperPage(const TProject& project, bool flashVideo) {
+    TStringList page;
+    page.Add("<HTML><TITLE>" + project.FileTitle + "</TITLE>");
+    page.Add("<HEAD>");
+    page.Add("<style type=\"text/css\">");
+    page.Add("<!--");
+    page.Add(".Layer {");
+    page.Add("position: absolute;");
+    page.Add("visibility: visible;");
+    page.Add("z-index: 1;");
+    page.Add("right: 10px;");
+    page.Add("bottom: 10px;");
+    page.Add("padding: 5px;");
+    if (!project.TextBGTransparent)
+        page.Add("background-color: #" + ColorToHtmlHex(project.TextBGColor) + ";");
+    page.Add("overflow: visible;");
+    page.Add("font-family: \"Geneva\", \"Arial\", \"Helvetica\", \"sans-serif\";");
+    page.Add("font-size: 10px;");
+    page.Add("font-weight: bold;");
+    page.Add("}");
+    page.Add("-->");
+    page.Add("</style>");
+    page.Add("</HEAD>");
+    page.Add("<body bgcolor=\"#" + ColorToHtmlHex(project.BackgroundColor) +
+             "\" leftmargin=\"0\" topmargin=\"0\" marginwidth=\"0\" marginheight=\"0\">");
+
+    if (flashVideo) {
+        page.Add("<div id=\"container\"></div>");
+        page.Add("<script type=\"text/javascript\" src=\"swfobject.js\"></script>");
+        page.Add("<script type=\"text/javascript\">");
+        page.Add("  var s1 = new SWFObject(\"FLVPlayer.swf\",\"ply\",\"100%\",\"100%\",\"9\",\"#5086D8\");");
+        page.Add("  s1.addParam(\"allowfullscreen\",\"true\");");
+        page.Add("  s1.addParam(\"allowscriptaccess\",\"always\");");
+        // The player draws the video itself, so it is opaque whatever the project says about transparency.
+        page.Add("  s1.addParam(\"wmode\", \"opaque\");");
+        page.Add("  s1.addParam(\"menu\", \"false\");");
+        page.Add(std::string("  s1.addParam(\"flashvars\",\"file=Wallpaper.flv&autostart=true&controlbar=none") +
+                 (project.Loop ? "&repeat=always" : "") + "\");");
+        page.Add("  s1.write(\"container\");");
+        page.Add("</script>");
+    } else {
+        page.Add(std::string("<object classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" codebase=\"") +
+                 FlashCabinetHost + FlashCabinetPath + "#version=6,0,29,0\" width=\"100%\" height=\"100%\">");
+        page.Add("<param name=\"movie\" value=\"Wallpaper.swf\">");
+        page.Add("<param name=\"quality\" value=\"high\">");
+        page.Add("<param name=\"menu\" value=\"false\">");
+        page.Add(std::string("<param name=\"wmode\" value=\"") +
+                 (project.TransparentBackground ? "transparent" : "opaque") + "\">");
+        page.Add(std::string("<param name=\"loop\" value=\"") + (project.Loop ? "true" : "false") + "\">");
+        page.Add("<embed src=\"Wallpaper.swf\" type=\"application/x-shockwave-flash\" width=\"100%\" "
+                 "height=\"100%\"></embed></object>");
+    }
+
+    if (project.ShowText) {
+        const std::string text = ReplaceAll(project.Text.Text(), "\r\n", "<br>");
+        page.Add("<div class=\"Layer\"><a href=\"" + project.URL + "\" target=\"_blank\"><font color=\"#" +
+                 ColorToHtmlHex(project.TextColor) + "\">" + text + "</font></a></div>");
+    }
+
+    page.Add("</body>");
+    page.Add("</HTML>");
+    return page;
+}
+
+} // namespace tessary

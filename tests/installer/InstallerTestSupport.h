@@ -1,0 +1,189 @@
+// Stand-ins and builders shared by the installer's tests: installer files made with the package writer, an Active
+// Desktop that records its calls, and environment settings that point the folder lookup into a scratch folder.
+#pragma once
+
+#include "core/CompileUnit.h"
+#include "core/ProjectUnit.h"
+#include "core/Streams.h"
+#include "core/SysUtils.h"
+#include "installer/ActiveDesktop.h"
+#include "installer/InstallSequence.h"
+
+#include "support/TempDir.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessary::test {
+
+// Stand-in contents of the entries after the project.
+inline const std::string MovieBytes = "FWS\x06movie bytes of a small test movie";
+inline const std::string VideoBytes = "FLV\x01video bytes of a small test video";
+inline const std::string PlayerBytes = "CWS\x09player movie";
+inline const std::string ScriptBytes = "function SWFObject(){}\r\n";
+inline const std::string StubBytes = "MZ stub program stand-in";
+
+inline TProject SampleProject(const std::string& title, const std::string& movie) {
+    TProject p("unused");
+    p.FileTitle = title;
+    p.FlashFiles.Add(movie);
+    p.BackgroundColor = 0x00563412;
+    p.ShowText = true;
+    p.Text.Add("Visit us");
+    p.URL = "http://example.org/";
+    return p;
+}
+
+inline void AddBytes(TCompileStream& writer, const std::string& bytes, bool compress) {
+    TMemoryStream s(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    writer.AddStream(s, compress);
+}
+
+// A generated installer as the maker lays it out: stub, project file, movie, and for a video the two player files.
+// projectEntry replaces the project file's bytes when given.
+inline std::string BuildInstaller(const TempDir& scratch, const std::string& path, const TProject& project,
+                                  std::optional<std::string> projectEntry = std::nullopt) {
+    if (!projectEntry) {
+        TProject copy = project;
+        copy.IniFileName = scratch / "{SAVE-WORK}";
+        copy.SaveToFile(scratch / "entry1.qvtx");
+        projectEntry = ReadFileText(scratch / "entry1.qvtx");
+        std::remove((scratch / "entry1.qvtx").c_str());
+    }
+    const bool video = !project.FlashFiles.Empty() && IsFlashVideo(project.FlashFiles[0]);
+    TCompileStream writer;
+    AddBytes(writer, StubBytes, false);
+    AddBytes(writer, *projectEntry, true);
+    AddBytes(writer, video ? VideoBytes : MovieBytes, true);
+    if (video) {
+        AddBytes(writer, PlayerBytes, true);
+        AddBytes(writer, ScriptBytes, true);
+    }
+    const auto& bytes = writer.Compile().Bytes();
+    WriteWholeFile(path, bytes.data(), bytes.size());
+    return path;
+}
+
+class TRecordingActiveDesktop : public IActiveDesktopFactory {
+public:
+    THResult CreateResult = 0;
+    bool OffersInterface = true;
+    THResult SetWallpaperResult = 0;
+    THResult ApplyChangesResult = 0;
+
+    struct TCall {
+        std::string Name;
+        std::u16string Path;
+        std::uint32_t Value = 0;
+        bool operator==(const TCall&) const = default;
+    };
+    std::vector<TCall> Calls;
+    int Released = 0;
+
+    TActiveDesktopCreation Create() override {
+        Calls.push_back({"Create", u"", 0});
+        TActiveDesktopCreation c;
+        c.CreateResult = CreateResult;
+        if (!Failed(CreateResult) && OffersInterface)
+            c.Object = std::make_unique<TObject>(*this);
+        return c;
+    }
+    std::string ErrorText(THResult hr) override {
+        auto it = Texts.find(hr);
+        return it != Texts.end() ? it->second : "Unknown code";
+    }
+    std::map<THResult, std::string> Texts{{THResult(0x80040154), "Class not registered"},
+                                          {THResult(0x80004001), "Not implemented"},
+                                          {THResult(0x80070005), "Access is denied"}};
+
+private:
+    class TObject : public IActiveDesktopObject {
+    public:
+        explicit TObject(TRecordingActiveDesktop& owner) : FOwner(owner) {}
+        ~TObject() override { ++FOwner.Released; }
+        THResult SetWallpaper(const std::u16string& path, std::uint32_t reserved) override {
+            FOwner.Calls.push_back({"SetWallpaper", path, reserved});
+            return FOwner.SetWallpaperResult;
+        }
+        THResult ApplyChanges(std::uint32_t flags) override {
+            FOwner.Calls.push_back({"ApplyChanges", u"", flags});
+            return FOwner.ApplyChangesResult;
+        }
+
+    private:
+        TRecordingActiveDesktop& FOwner;
+    };
+};
+
+class TRecordingInstallServices : public IInstallServices {
+public:
+    explicit TRecordingInstallServices(TRecordingActiveDesktop& desktop) : FDesktop(desktop) {}
+    std::vector<int> Positions;
+    std::vector<int> Pauses;
+    std::vector<std::string> Warnings;
+    void SetProgress(int position) override { Positions.push_back(position); }
+    void Pause(int milliseconds) override { Pauses.push_back(milliseconds); }
+    void Warning(const std::string& message) override { Warnings.push_back(message); }
+    IActiveDesktopFactory& ActiveDesktop() override { return FDesktop; }
+
+private:
+    TRecordingActiveDesktop& FDesktop;
+};
+
+// Environment variables set for one test and restored afterwards.
+class TEnvironment {
+public:
+    ~TEnvironment() {
+        for (auto& [name, value] : FSaved) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+    void Set(const std::string& name, const std::string& value) {
+        Save(name);
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+
+private:
+    void Save(const std::string& name) {
+        if (FSaved.count(name))
+            return;
+        const char* v = std::getenv(name.c_str());
+        FSaved[name] = v ? std::optional<std::string>(v) : std::nullopt;
+    }
+    std::map<std::string, std::optional<std::string>> FSaved;
+};
+
+// A user whose temporary folder and documents folder are scratch folders.
+class TScratchUser {
+public:
+    TempDir Temp;
+    TempDir Config;
+    TempDir Documents;
+    TEnvironment Env;
+    TScratchUser() {
+        Env.Set("TMPDIR", Temp.Path());
+        Env.Set("XDG_CONFIG_HOME", Config.Path());
+        WriteFileText(Config / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + Documents.Path() + "\"\n");
+    }
+    std::string Wallpaper(const std::string& title) const {
+        return Documents / (std::string(WallpaperBaseFolder) + "/" + title);
+    }
+};
+
+inline std::vector<std::string> ListFolder(const std::string& path) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(path, ec))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace tessary::test

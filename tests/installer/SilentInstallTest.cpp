@@ -1,0 +1,91 @@
+#include "installer/SilentInstall.h"
+#include "core/SystemInfoUnit.h"
+
+#include "InstallerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+using namespace tessary::test;
+
+TEST(SilentCommandLine, SplitsLikeWindowsAndFindsTheTwoSwitches) {
+    EXPECT_EQ(SplitArguments("  /S   /LOG=\"C:\\My Logs\\setup.log\" extra "),
+              (std::vector<std::string>{"/S", "/LOG=C:\\My Logs\\setup.log", "extra"}));
+    EXPECT_EQ(SplitArguments("\"/LOG=a b\"\t/s"), (std::vector<std::string>{"/LOG=a b", "/s"}));
+    EXPECT_EQ(SplitArguments("\"\""), std::vector<std::string>{""});
+    EXPECT_TRUE(SplitArguments("   ").empty());
+
+    TCommandLine c = ParseCommandLine({"/s", "/log=out.txt"});
+    EXPECT_TRUE(c.Silent);
+    EXPECT_EQ(c.LogFile, "out.txt");
+    c = ParseCommandLine({"/LOG=x.log", "/Silent", "-S", "S", "/LOG="});
+    EXPECT_FALSE(c.Silent);
+    EXPECT_EQ(c.LogFile, "x.log");
+    EXPECT_FALSE(ParseCommandLine({}).Silent);
+}
+
+class SilentInstall : public ::testing::Test {
+protected:
+    TempDir packages; // before the user's own temporary folder takes effect
+    TScratchUser user;
+    TSystemInfo info;
+    TRecordingActiveDesktop desktop;
+    std::string log = packages / "setup.log";
+
+    TStringList Log() {
+        TStringList lines;
+        lines.SetText(ReadFileText(log));
+        return lines;
+    }
+};
+
+TEST_F(SilentInstall, InstallsWithoutPausesAndLogsTheProgress) {
+    TProject project = SampleProject("Sea", "a.flv");
+    project.ShowLicense = true; // accepted without asking
+    project.License.Add("Terms.");
+    const std::string exe = BuildInstaller(packages, packages / "setup.exe", project);
+
+    EXPECT_EQ(RunSilentInstall(exe, log, info, desktop), ExitInstalled);
+    EXPECT_EQ(ListFolder(user.Wallpaper("Sea")),
+              (std::vector<std::string>{"FLVPlayer.swf", "Sea.htm", "Wallpaper.flv", "swfobject.js"}));
+    EXPECT_EQ(desktop.Calls.size(), 3u);
+    const std::string page = user.Wallpaper("Sea") + "/Sea.htm";
+    EXPECT_EQ(Log().Lines,
+              (std::vector<std::string>{"Installer: " + exe, "Wallpaper: Sea", "Progress: 10%", "Progress: 20%",
+                                        "Progress: 50%", "Progress: 80%", "Progress: 100%",
+                                        "Folder: " + user.Wallpaper("Sea"), "Page: " + page, "Exit code: 0"}));
+    EXPECT_TRUE(ListFolder(user.Temp.Path()).empty());
+}
+
+TEST_F(SilentInstall, FailuresGiveANonZeroExitAndTheMessageInTheLog) {
+    // The start-up failing: no package.
+    EXPECT_EQ(RunSilentInstall(packages / "nothing.exe", log, info, desktop), ExitFailed);
+    EXPECT_EQ(Log()[1].rfind("Error: Cannot open file \"" + packages / "nothing.exe" + "\". ", 0), 0u);
+    EXPECT_EQ(Log().Lines.back(), "Exit code: 1");
+
+    // A hostile title: refused, nothing written, the multi-line message on one log line.
+    const std::string exe = BuildInstaller(packages, packages / "bad.exe", SampleProject("a/b", "a.swf"));
+    EXPECT_EQ(RunSilentInstall(exe, log, info, desktop), ExitFailed);
+    EXPECT_EQ(Log()[2], "Error: The wallpaper title \"a/b\" cannot be used as a folder name. A file name cannot "
+                        "contain any of the following characters: \\ / : * ? \" < > |");
+    EXPECT_TRUE(ListFolder(user.Documents.Path()).empty());
+
+    // No Active Desktop object.
+    desktop.CreateResult = THResult(0x80040154);
+    const std::string good = BuildInstaller(packages, packages / "good.exe", SampleProject("Sea", "a.swf"));
+    EXPECT_EQ(RunSilentInstall(good, "", info, desktop), ExitFailed);
+    EXPECT_EQ(ListFolder(user.Wallpaper("Sea")), (std::vector<std::string>{"Sea.htm", "Wallpaper.swf"}));
+}
+
+TEST_F(SilentInstall, WallpaperNotSetHasItsOwnExitCode) {
+    desktop.SetWallpaperResult = THResult(0x80004001);
+    const std::string exe = BuildInstaller(packages, packages / "setup.exe", SampleProject("Sea", "a.swf"));
+    EXPECT_EQ(RunSilentInstall(exe, log, info, desktop), ExitWallpaperNotSet);
+    const TStringList lines = Log();
+    bool warned = false;
+    for (const auto& line : lines.Lines)
+        warned = warned || (line.rfind("Warning: ", 0) == 0 && line.find("Not implemented") != std::string::npos);
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(lines.Lines.back(), "Exit code: 2");
+    EXPECT_EQ(ListFolder(user.Wallpaper("Sea")), (std::vector<std::string>{"Sea.htm", "Wallpaper.swf"}));
+}

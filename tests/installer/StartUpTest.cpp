@@ -1,0 +1,170 @@
+#include "installer/StartUp.h"
+#include "core/DecompileUnit.h"
+#include "core/ProjectUnit.h"
+#include "installer/InstallerFormUnit.h"
+#include "ui/headless/Headless.h"
+
+#include "InstallerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+using namespace tessary::test;
+
+namespace {
+
+class TFakePlatform : public IInstallerPlatform {
+public:
+    std::string Module;
+    std::vector<int> Pauses;
+    TRecordingActiveDesktop Desktop;
+    std::string ModuleFileName() override { return Module; }
+    void Pause(int milliseconds) override { Pauses.push_back(milliseconds); }
+    IActiveDesktopFactory& ActiveDesktop() override { return Desktop; }
+};
+
+class StartUp : public ::testing::Test {
+protected:
+    TempDir packages; // before the user's own temporary folder takes effect
+    TScratchUser user;
+    THeadless h;
+    TFakePlatform platform;
+
+    std::vector<std::string> ErrorBoxes() const {
+        std::vector<std::string> texts;
+        for (const auto& box : h.Dialogs.MessageBoxes)
+            if (box.Icon == TMsgIcon::Error)
+                texts.push_back(box.Text);
+        return texts;
+    }
+};
+
+} // namespace
+
+TEST_F(StartUp, TitlesTheWizardAndCopiesTheLicence) {
+    TProject project = SampleProject("Blue Lagoon \xE9t\xE9", "a.swf");
+    project.ShowLicense = true;
+    project.License.Add("First term.");
+    project.License.Add("");
+    project.License.Add("Second term.");
+    platform.Module = BuildInstaller(packages, packages / "setup.exe", project);
+
+    TInstallerForm form(h.Application, platform);
+    h.Application.Run(form);
+
+    EXPECT_TRUE(ErrorBoxes().empty());
+    EXPECT_EQ(form.TitleLabel.Caption(), "Welcome to Blue Lagoon \xE9t\xE9 Setup Wizard");
+    EXPECT_EQ(form.CompleteLabel.Caption(), "Completing the Blue Lagoon \xE9t\xE9 Setup Wizard");
+    EXPECT_EQ(form.Caption(), "Blue Lagoon \xE9t\xE9 Setup Wizard");
+    EXPECT_EQ(h.Application.Title(), "Blue Lagoon \xE9t\xE9 Setup Wizard");
+    EXPECT_EQ(form.LicenseMemo.Lines().Lines, (std::vector<std::string>{"First term.", "", "Second term."}));
+    EXPECT_EQ(form.PageControl.ActivePage(), &form.InfoSheet);
+    // The package stays for the install; both temporary files are gone.
+    ASSERT_NE(form.Package(), nullptr);
+    EXPECT_EQ(form.Package()->Count(), 3);
+    EXPECT_EQ(form.Package()->GetStream(2, true)->AsString(), MovieBytes);
+    EXPECT_TRUE(ListFolder(user.Temp.Path()).empty());
+}
+
+TEST_F(StartUp, LicenceTextIgnoredWhenNotShown) {
+    TProject project = SampleProject("Sea", "a.swf");
+    project.License.Add("not shown");
+    platform.Module = BuildInstaller(packages, packages / "setup.exe", project);
+    TInstallerForm form(h.Application, platform);
+    h.Application.Run(form);
+    EXPECT_TRUE(form.LicenseMemo.Lines().Empty());
+    EXPECT_EQ(form.Caption(), "Sea Setup Wizard");
+}
+
+// Each damaged installer fails start-up with its message, leaves the design captions and no temporary file.
+struct DamageCase {
+    const char* Name;
+    std::string (*Make)(const TempDir& dir);
+    const char* MessageStart;
+};
+
+const DamageCase DamageCases[] = {
+    {"Missing", [](const TempDir& dir) { return dir / "missing.exe"; }, "Cannot open file \""},
+    {"TooShort",
+     [](const TempDir& dir) {
+         WriteFileText(dir / "short.exe", "MZ");
+         return dir / "short.exe";
+     },
+     "Stream read error"},
+    {"StubAlone",
+     [](const TempDir& dir) {
+         // A program with a trailer that claims more data than there is.
+         WriteFileText(dir / "stub.exe", std::string("MZ\x90\x00\x03\x00\x00\x00\x04\x00\x00\x00", 12));
+         return dir / "stub.exe";
+     },
+     "Stream read error"},
+    {"Truncated",
+     [](const TempDir& dir) {
+         const std::string full = ReadFileText(BuildInstaller(dir, dir / "full.exe", SampleProject("Sea", "a.swf")));
+         WriteFileText(dir / "cut.exe", full.substr(0, full.size() / 2));
+         return dir / "cut.exe";
+     },
+     "Stream read error"},
+    {"ProjectEntryNoProject",
+     [](const TempDir& dir) {
+         // Entry 1 inflates fine and is written out, but it is no project file: the extracted file must still go.
+         return BuildInstaller(dir, dir / "bad.exe", SampleProject("Sea", "a.swf"), std::string("hello, world"));
+     },
+     "Stream read error"},
+    {"ProjectWithoutColours",
+     [](const TempDir& dir) {
+         TCompileStream project;
+         AddBytes(project, "[Settings]\r\nFileTitle=Half\r\n", true);
+         AddBytes(project, "", true);
+         AddBytes(project, "", true);
+         const auto& bytes = project.Compile().Bytes();
+         return BuildInstaller(dir, dir / "half.exe", SampleProject("Sea", "a.swf"),
+                               std::string(bytes.begin(), bytes.end()));
+     },
+     "'' is not a valid integer value"},
+};
+
+class DamagedInstaller : public StartUp, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedInstaller, ShowsTheErrorAndKeepsTheDesignCaptions) {
+    platform.Module = GetParam().Make(packages);
+    TInstallerForm form(h.Application, platform);
+    h.Application.Run(form);
+
+    const auto errors = ErrorBoxes();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind(GetParam().MessageStart, 0), 0u) << errors[0];
+    EXPECT_TRUE(form.Visible());
+    EXPECT_EQ(form.Caption(), "Installer");
+    EXPECT_EQ(form.TitleLabel.Caption(), "Welcome to Zizid Averovozo Setup Wizard");
+    EXPECT_EQ(form.CompleteLabel.Caption(), "Completing the Zizid Averovozo Setup Wizard");
+    EXPECT_TRUE(ListFolder(user.Temp.Path()).empty());
+}
+
+TEST_P(DamagedInstaller, InstallRefusesAfterwardsWithoutWritingAnything) {
+    platform.Module = GetParam().Make(packages);
+    TInstallerForm form(h.Application, platform);
+    h.Application.Run(form);
+    ASSERT_TRUE(h.Click(form.InfoNextBtn));
+    ASSERT_TRUE(h.FireTimer(form.Timer));
+    EXPECT_EQ(form.PageControl.ActivePage(), &form.InstallSheet);
+    EXPECT_EQ(ErrorBoxes().size(), 2u);
+    EXPECT_TRUE(ListFolder(user.Documents.Path()).empty());
+    EXPECT_TRUE(platform.Desktop.Calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, DamagedInstaller, ::testing::ValuesIn(DamageCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(StartUpPackage, TwoStartsUseDifferentTemporaryFilesAndLeaveNone) {
+    TempDir temp, dir;
+    const std::string exe = BuildInstaller(dir, dir / "setup.exe", SampleProject("Sea", "a.swf"));
+    TProject first(NewTemporaryPath(temp.Path() + "/")), second(NewTemporaryPath(temp.Path() + "/"));
+    EXPECT_NE(first.IniFileName, second.IniFileName);
+    TDecompileStream a, b;
+    LoadInstallerPackage(exe, temp.Path() + "/", a, first);
+    LoadInstallerPackage(exe, temp.Path() + "/", b, second);
+    EXPECT_EQ(first.FileTitle, "Sea");
+    EXPECT_EQ(second.FlashFiles.Lines, std::vector<std::string>{"a.swf"});
+    EXPECT_TRUE(temp.List().empty());
+}

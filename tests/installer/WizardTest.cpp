@@ -1,0 +1,337 @@
+#include "core/ProjectUnit.h"
+#include "installer/InstallerFormUnit.h"
+#include "installer/WallpaperPage.h"
+#include "ui/headless/Headless.h"
+
+#include "InstallerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+using namespace tessary::test;
+
+namespace {
+
+class TFakePlatform : public IInstallerPlatform {
+public:
+    std::string Module;
+    std::vector<int> Pauses;
+    TRecordingActiveDesktop Desktop;
+    std::string ModuleFileName() override { return Module; }
+    void Pause(int milliseconds) override { Pauses.push_back(milliseconds); }
+    IActiveDesktopFactory& ActiveDesktop() override { return Desktop; }
+};
+
+// Records the bar's position each time the form asks for it to be painted.
+class TBarRecorder : public TPeer {
+public:
+    TBarRecorder(const TProgressBar& bar, std::vector<int>& painted) : FBar(bar), FPainted(painted) {}
+    void Changed(TChange what) override {
+        if (what == TChange::Repaint)
+            FPainted.push_back(FBar.Position());
+    }
+
+private:
+    const TProgressBar& FBar;
+    std::vector<int>& FPainted;
+};
+
+class Wizard : public ::testing::Test {
+protected:
+    TempDir packages; // before the user's own temporary folder takes effect
+    TScratchUser user;
+    THeadless h;
+    TFakePlatform platform;
+    std::unique_ptr<TInstallerForm> form;
+
+    TInstallerForm& Start(const TProject& project) {
+        platform.Module = BuildInstaller(packages, packages / "setup.exe", project);
+        form = std::make_unique<TInstallerForm>(h.Application, platform);
+        h.Application.Run(*form);
+        return *form;
+    }
+    TProject Licensed() {
+        TProject p = SampleProject("Sea", "a.swf");
+        p.ShowLicense = true;
+        p.License.Add("Terms.");
+        return p;
+    }
+    TTabSheet* Page() const { return form->PageControl.ActivePage(); }
+};
+
+} // namespace
+
+TEST_F(Wizard, LayoutOfEveryControl) {
+    TInstallerForm& f = Start(SampleProject("Sea", "a.swf"));
+    EXPECT_EQ(f.Bounds(), (TRect{0, 0, 498, 312}));
+    EXPECT_EQ(f.BorderStyle(), TBorderStyle::Single);
+    EXPECT_EQ(f.Position(), TFormPosition::Designed);
+    EXPECT_EQ(f.Icon(), InstallerIconResource);
+    EXPECT_EQ(f.Font(), TFont{});
+    EXPECT_EQ(f.Color(), clBtnFace);
+    EXPECT_EQ(f.PageControl.Bounds(), (TRect{0, 0, 498, 312}));
+    EXPECT_EQ(f.PageControl.Sheets(),
+              (std::vector<TTabSheet*>{&f.InfoSheet, &f.LicenseSheet, &f.InstallSheet, &f.FinishSheet}));
+    EXPECT_FALSE(f.PageControl.AnyTabVisible());
+
+    struct Row {
+        TControl* Control;
+        TRect Bounds;
+        std::string Caption;
+    };
+    const TFont title{.Name = "Tahoma", .Height = 16, .Bold = true};
+    for (const Row& r : std::vector<Row>{
+             {&f.InfoImage, {0, 0, 160, 300}, ""},
+             {&f.TitleLabel, {166, 3, 321, 38}, "Welcome to Sea Setup Wizard"},
+             {&f.InfoLabel,
+              {166, 72, 321, 33},
+              "This will install the wallpaper on your computer. Click Next to continue, or Cancel to exit setup."},
+             {&f.InfoNextBtn, {331, 274, 75, 25}, "Next >"},
+             {&f.InfoCancelBtn, {412, 274, 75, 25}, "Cancel"},
+             {&f.LicenseLabel,
+              {3, 3, 484, 30},
+              "Please read the license of this agreement. You must accept the terms of this agreement before "
+              "continuing with the installation."},
+             {&f.LicenseMemo, {3, 48, 484, 193}, ""},
+             {&f.LicenseCheckBox, {3, 247, 484, 17}, "I agree with this agreement."},
+             {&f.LicenseBackBtn, {250, 274, 75, 25}, "< Back"},
+             {&f.LicenseNextBtn, {331, 274, 75, 25}, "Next >"},
+             {&f.LicenseCancelBtn, {412, 274, 75, 25}, "Cancel"},
+             {&f.InstallLabel, {3, 3, 307, 13}, "Please wait while Setup installs the wallpaper on your computer."},
+             {&f.ProgressBar, {3, 40, 484, 17}, ""},
+             {&f.FinishImage, {0, 0, 160, 300}, ""},
+             {&f.CompleteLabel, {166, 0, 321, 38}, "Completing the Sea Setup Wizard"},
+             {&f.CompleteInfoLabel,
+              {166, 64, 321, 41},
+              "Setup has finished installing the wallpaper on your computer. You may choose it as your default "
+              "wallpaper in Desktop Settings of your Windows system."},
+             {&f.RunCheckBox, {166, 128, 321, 17}, "Open Desktop Settings dialog"},
+             {&f.FinishBtn, {412, 274, 75, 25}, "Finish"},
+         }) {
+        EXPECT_EQ(r.Control->Bounds(), r.Bounds) << r.Caption;
+        std::string caption;
+        if (auto* l = dynamic_cast<TLabel*>(r.Control))
+            caption = l->Caption();
+        else if (auto* b = dynamic_cast<TButton*>(r.Control))
+            caption = b->Caption();
+        else if (auto* c = dynamic_cast<TCheckBox*>(r.Control))
+            caption = c->Caption();
+        EXPECT_EQ(caption, r.Caption);
+    }
+    EXPECT_EQ(f.TitleLabel.Font(), title);
+    EXPECT_EQ(f.CompleteLabel.Font(), title);
+    EXPECT_EQ(f.InfoLabel.Font(), TFont{});
+    for (TLabel* l : {&f.TitleLabel, &f.InfoLabel, &f.LicenseLabel, &f.CompleteLabel, &f.CompleteInfoLabel})
+        EXPECT_TRUE(l->WordWrap()) << l->Caption();
+    EXPECT_FALSE(f.InstallLabel.WordWrap());
+    EXPECT_EQ(f.InfoImage.Picture(), SidePictureResource);
+    EXPECT_EQ(f.FinishImage.Picture(), SidePictureResource);
+    EXPECT_TRUE(f.LicenseMemo.ReadOnly());
+    EXPECT_TRUE(f.LicenseMemo.WordWrap());
+    EXPECT_EQ(f.LicenseMemo.ScrollBars(), TScrollStyle::None);
+    EXPECT_EQ(f.ProgressBar.Min(), 0);
+    EXPECT_EQ(f.ProgressBar.Max(), 100);
+    EXPECT_EQ(f.ProgressBar.Position(), 0);
+    EXPECT_FALSE(f.LicenseCheckBox.Checked());
+    EXPECT_FALSE(f.LicenseNextBtn.Enabled());
+    EXPECT_TRUE(f.RunCheckBox.Checked());
+    EXPECT_FALSE(f.Timer.Enabled());
+    EXPECT_EQ(f.Timer.Interval(), 100);
+
+    // Default and cancel buttons, and the order of the Tab key on each page.
+    for (TButton* b : {&f.InfoNextBtn, &f.LicenseNextBtn, &f.FinishBtn})
+        EXPECT_TRUE(b->Default() && !b->Cancel()) << b->Caption();
+    for (TButton* b : {&f.InfoCancelBtn, &f.LicenseCancelBtn})
+        EXPECT_TRUE(b->Cancel() && !b->Default());
+    EXPECT_FALSE(f.LicenseBackBtn.Default() || f.LicenseBackBtn.Cancel());
+    EXPECT_EQ(f.InfoSheet.TabSequence(), (std::vector<TControl*>{&f.InfoNextBtn, &f.InfoCancelBtn}));
+    EXPECT_EQ(f.LicenseSheet.TabSequence(),
+              (std::vector<TControl*>{&f.LicenseCheckBox, &f.LicenseBackBtn, &f.LicenseNextBtn, &f.LicenseCancelBtn,
+                                      &f.LicenseMemo}));
+    EXPECT_TRUE(f.InstallSheet.TabSequence().empty());
+    EXPECT_EQ(f.FinishSheet.TabSequence(), (std::vector<TControl*>{&f.RunCheckBox, &f.FinishBtn}));
+}
+
+TEST_F(Wizard, WithLicenceThroughEveryPage) {
+    TInstallerForm& f = Start(Licensed());
+    EXPECT_EQ(Page(), &f.InfoSheet);
+    ASSERT_TRUE(h.PressEnter(f));
+    EXPECT_EQ(Page(), &f.LicenseSheet);
+    // Next waits for the agreement.
+    EXPECT_FALSE(h.Click(f.LicenseNextBtn));
+    EXPECT_FALSE(h.PressEnter(f));
+    ASSERT_TRUE(h.Click(f.LicenseCheckBox));
+    EXPECT_TRUE(f.LicenseNextBtn.Enabled());
+    ASSERT_TRUE(h.Click(f.LicenseCheckBox));
+    EXPECT_FALSE(f.LicenseNextBtn.Enabled());
+    ASSERT_TRUE(h.Click(f.LicenseCheckBox));
+
+    // Back keeps the agreement.
+    ASSERT_TRUE(h.Click(f.LicenseBackBtn));
+    EXPECT_EQ(Page(), &f.InfoSheet);
+    ASSERT_TRUE(h.Click(f.InfoNextBtn));
+    EXPECT_EQ(Page(), &f.LicenseSheet);
+    EXPECT_TRUE(f.LicenseCheckBox.Checked());
+    EXPECT_TRUE(f.LicenseNextBtn.Enabled());
+
+    ASSERT_TRUE(h.PressEnter(f));
+    EXPECT_EQ(Page(), &f.InstallSheet);
+    EXPECT_EQ(f.ProgressBar.Position(), 5);
+    EXPECT_TRUE(f.Timer.Enabled());
+    EXPECT_TRUE(platform.Desktop.Calls.empty());
+    // The progress page has no buttons: Enter and Esc do nothing.
+    EXPECT_FALSE(h.PressEnter(f));
+    EXPECT_FALSE(h.PressEscape(f));
+
+    ASSERT_TRUE(h.FireTimer(f.Timer));
+    EXPECT_FALSE(f.Timer.Enabled());
+    EXPECT_EQ(Page(), &f.FinishSheet);
+    EXPECT_EQ(f.ProgressBar.Position(), 100);
+    EXPECT_EQ(platform.Pauses, (std::vector<int>{300, 1000, 1000, 50}));
+    EXPECT_EQ(ListFolder(user.Wallpaper("Sea")), (std::vector<std::string>{"Sea.htm", "Wallpaper.swf"}));
+    EXPECT_EQ(platform.Desktop.Calls.size(), 3u);
+    EXPECT_TRUE(h.Dialogs.MessageBoxes.empty());
+    // Once the finish page shows, the timer never starts again.
+    EXPECT_FALSE(h.FireTimer(f.Timer));
+}
+
+TEST_F(Wizard, WithoutLicenceStraightToTheProgressPage) {
+    TInstallerForm& f = Start(SampleProject("Sea", "a.flv"));
+    std::vector<int> painted;
+    f.ProgressBar.SetPeer(std::make_unique<TBarRecorder>(f.ProgressBar, painted));
+    ASSERT_TRUE(h.Click(f.InfoNextBtn));
+    EXPECT_EQ(Page(), &f.InstallSheet);
+    ASSERT_TRUE(h.FireTimer(f.Timer));
+    EXPECT_EQ(Page(), &f.FinishSheet);
+    // Each position is painted before the pause that follows it, as no messages flow meanwhile.
+    EXPECT_EQ(painted, (std::vector<int>{10, 20, 50, 80, 100}));
+    EXPECT_EQ(platform.Pauses, (std::vector<int>{300, 1000, 1000, 1000, 50}));
+}
+
+TEST_F(Wizard, CancelAsksAndNoLeavesThePageAsItWas) {
+    TInstallerForm& f = Start(Licensed());
+    h.Dialogs.AnswerMessageBox(TModalResult::No);
+    ASSERT_TRUE(h.Click(f.InfoCancelBtn));
+    ASSERT_EQ(h.Dialogs.MessageBoxes.size(), 1u);
+    const TMessageBox& box = h.Dialogs.MessageBoxes[0];
+    EXPECT_EQ(box.Text, "Setup is not complete. If you exit now, the screensaver will not be installed.\r\n\r\n"
+                        "You may run Setup again at another time to complete the installation.\r\n\r\n"
+                        "Exit Setup?");
+    EXPECT_EQ(box.Caption, ConfirmCaption);
+    EXPECT_EQ(box.Buttons, TMsgButtons::YesNo);
+    EXPECT_EQ(box.Icon, TMsgIcon::Question);
+    EXPECT_EQ(box.DefaultButton, 0);
+    EXPECT_TRUE(f.Visible());
+    EXPECT_EQ(Page(), &f.InfoSheet);
+
+    ASSERT_TRUE(h.Click(f.InfoNextBtn));
+    ASSERT_TRUE(h.Click(f.LicenseCheckBox));
+    h.Dialogs.AnswerMessageBox(TModalResult::No);
+    ASSERT_TRUE(h.PressEscape(f));
+    EXPECT_EQ(h.Dialogs.MessageBoxes.size(), 2u);
+    EXPECT_EQ(Page(), &f.LicenseSheet);
+    EXPECT_TRUE(f.LicenseCheckBox.Checked());
+    EXPECT_TRUE(f.LicenseNextBtn.Enabled());
+    EXPECT_FALSE(h.Application.Terminated());
+}
+
+TEST_F(Wizard, CancelAnsweredYesEndsTheProgram) {
+    for (bool onLicence : {false, true}) {
+        THeadless run;
+        platform.Module = BuildInstaller(packages, packages / "setup.exe", Licensed());
+        TInstallerForm f(run.Application, platform);
+        run.Application.Run(f);
+        if (onLicence) {
+            ASSERT_TRUE(run.Click(f.InfoNextBtn));
+        }
+        run.Dialogs.AnswerMessageBox(TModalResult::Yes);
+        ASSERT_TRUE(run.PressEscape(f));
+        EXPECT_FALSE(f.Visible());
+        EXPECT_TRUE(run.Application.Terminated());
+        // Default button is Yes: an unscripted box answers with it.
+    }
+    THeadless run;
+    TInstallerForm f(run.Application, platform);
+    run.Application.Run(f);
+    ASSERT_TRUE(run.Click(f.InfoCancelBtn));
+    EXPECT_TRUE(run.Application.Terminated());
+    EXPECT_TRUE(ListFolder(user.Documents.Path()).empty());
+}
+
+TEST_F(Wizard, CloseBoxEndsAtOnceWithoutAsking) {
+    TInstallerForm& f = Start(SampleProject("Sea", "a.swf"));
+    ASSERT_TRUE(h.CloseBox(f));
+    EXPECT_TRUE(h.Dialogs.MessageBoxes.empty());
+    EXPECT_TRUE(h.Application.Terminated());
+}
+
+TEST_F(Wizard, FinishOpensTheDisplaySettingsWhenTicked) {
+    for (bool ticked : {true, false}) {
+        THeadless run;
+        platform.Module = BuildInstaller(packages, packages / "setup.exe", SampleProject("Sea", "a.swf"));
+        TInstallerForm f(run.Application, platform);
+        run.Application.Run(f);
+        ASSERT_TRUE(run.Click(f.InfoNextBtn));
+        ASSERT_TRUE(run.FireTimer(f.Timer));
+        ASSERT_EQ(f.PageControl.ActivePage(), &f.FinishSheet);
+        if (!ticked) {
+            ASSERT_TRUE(run.Click(f.RunCheckBox));
+        }
+        EXPECT_FALSE(run.PressEscape(f));
+        ASSERT_TRUE(run.PressEnter(f)); // Enter presses Finish
+        EXPECT_FALSE(f.Visible());
+        EXPECT_TRUE(run.Application.Terminated());
+        const std::vector<TRecordingShell::TCommandCall> expected{
+            {"RunDLL32.exe Shell32.dll,Control_RunDLL desk.cpl,,0", 1}};
+        EXPECT_EQ(run.Shell.Commands, ticked ? expected : std::vector<TRecordingShell::TCommandCall>{});
+        EXPECT_TRUE(run.Shell.Executed.empty());
+    }
+}
+
+TEST_F(Wizard, FailedInstallStaysOnTheProgressPage) {
+    platform.Desktop.CreateResult = THResult(0x80040154);
+    TInstallerForm& f = Start(SampleProject("Sea", "a.swf"));
+    ASSERT_TRUE(h.Click(f.InfoNextBtn));
+    ASSERT_TRUE(h.FireTimer(f.Timer));
+    EXPECT_EQ(Page(), &f.InstallSheet);
+    EXPECT_EQ(f.ProgressBar.Position(), 80);
+    ASSERT_EQ(h.Dialogs.MessageBoxes.size(), 1u);
+    const TMessageBox& box = h.Dialogs.MessageBoxes[0];
+    EXPECT_EQ(box.Text, "Class not registered, ClassID: {75048700-EF1F-11D0-9888-006097DEACF9}");
+    EXPECT_EQ(box.Caption, "Sea Setup Wizard");
+    EXPECT_EQ(box.Icon, TMsgIcon::Error);
+    EXPECT_FALSE(f.Timer.Enabled());
+    EXPECT_FALSE(h.FireTimer(f.Timer));
+    ASSERT_TRUE(h.CloseBox(f));
+    EXPECT_TRUE(h.Application.Terminated());
+}
+
+TEST_F(Wizard, WallpaperNotSetWarnsThenFinishes) {
+    platform.Desktop.SetWallpaperResult = THResult(0x80004001);
+    platform.Desktop.ApplyChangesResult = THResult(0x80004001);
+    TInstallerForm& f = Start(SampleProject("Sea", "a.swf"));
+    ASSERT_TRUE(h.Click(f.InfoNextBtn));
+    ASSERT_TRUE(h.FireTimer(f.Timer));
+    ASSERT_EQ(h.Dialogs.MessageBoxes.size(), 1u);
+    const TMessageBox& box = h.Dialogs.MessageBoxes[0];
+    EXPECT_EQ(box.Icon, TMsgIcon::Warning);
+    EXPECT_EQ(box.Buttons, TMsgButtons::OK);
+    EXPECT_EQ(box.Caption, "Sea Setup Wizard");
+    EXPECT_NE(box.Text.find("Not implemented"), std::string::npos);
+    EXPECT_EQ(Page(), &f.FinishSheet);
+    EXPECT_EQ(f.ProgressBar.Position(), 100);
+}
+
+TEST_F(Wizard, HostileTitleRefusedOnTheProgressPage) {
+    TProject p = SampleProject("..", "a.swf");
+    TInstallerForm& f = Start(p);
+    EXPECT_EQ(f.Caption(), ".. Setup Wizard");
+    ASSERT_TRUE(h.Click(f.InfoNextBtn));
+    ASSERT_TRUE(h.FireTimer(f.Timer));
+    ASSERT_EQ(h.Dialogs.MessageBoxes.size(), 1u);
+    EXPECT_EQ(h.Dialogs.MessageBoxes[0].Text, InvalidTitleMessage(".."));
+    EXPECT_EQ(Page(), &f.InstallSheet);
+    EXPECT_EQ(f.ProgressBar.Position(), 5);
+    EXPECT_TRUE(ListFolder(user.Documents.Path()).empty());
+    EXPECT_TRUE(platform.Desktop.Calls.empty());
+}
