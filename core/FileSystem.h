@@ -10,7 +10,7 @@ bool DirectoryExists(const std::string& path);
 // Creates one folder; false when it could not be made (it may exist already).
 bool CreateDir(const std::string& path);
 // Deletes a file; false when it could not be deleted. Callers that must not fail ignore the result.
-bool DeleteFile(const std::string& path);
+bool RemoveFile(const std::string& path);
 // The system's text for its last error (errno / GetLastError).
 std::string LastSystemErrorMessage();
 // The folder of the running program, with its trailing delimiter.
@@ -24,7 +24,7 @@ namespace tessary {
 class TDeleteFileOnExit {
 public:
     explicit TDeleteFileOnExit(std::string path) : FPath(std::move(path)) {}
-    ~TDeleteFileOnExit() { DeleteFile(FPath); }
+    ~TDeleteFileOnExit() { RemoveFile(FPath); }
     TDeleteFileOnExit(const TDeleteFileOnExit&) = delete;
     TDeleteFileOnExit& operator=(const TDeleteFileOnExit&) = delete;
 

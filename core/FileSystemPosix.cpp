@@ -85,7 +85,7 @@ bool CreateDir(const std::string& path) {
     return ::mkdir(path.c_str(), 0755) == 0;
 }
 
-bool DeleteFile(const std::string& path) {
+bool RemoveFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
 }
 

@@ -29,7 +29,9 @@ std::wstring Wide(const std::string& text) {
     return wide;
 }
 
-[[noreturn]] void Fail(HRESULT hr) { throw EOSError(SysErrorMessage(static_cast<DWORD>(hr))); }
+[[noreturn]] void Fail(HRESULT hr) {
+    throw EOSError(SysErrorMessage(static_cast<DWORD>(hr)));
+}
 void Check(HRESULT hr) {
     if (FAILED(hr))
         Fail(hr);
@@ -175,8 +177,8 @@ public:
         TVariant::Text(args[0], value);
         TVariant::Text(args[1], name);
         DISPPARAMS params = {args, nullptr, 2, 0};
-        Check(FDispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
-                                nullptr));
+        Check(
+            FDispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr));
     }
 
 private:
@@ -207,8 +209,8 @@ private:
 
 std::unique_ptr<IFlashPlayer> CreateShockwaveFlash(void* parentWindow, int width, int height) {
     TComPtr<IOleObject> object;
-    HRESULT hr = ::CoCreateInstance(CLSID_ShockwaveFlash, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
-                                    object.ReceiveVoid());
+    HRESULT hr =
+        ::CoCreateInstance(CLSID_ShockwaveFlash, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, object.ReceiveVoid());
     if (hr == REGDB_E_CLASSNOTREG || hr == CO_E_CLASSSTRING || hr == REGDB_E_READREGDB)
         return nullptr;
     Check(hr);

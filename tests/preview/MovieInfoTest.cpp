@@ -1,4 +1,5 @@
 #include "maker/preview/MovieInfo.h"
+#include "maker/preview/FlashPlayer.h"
 
 #include "support/TempDir.h"
 
@@ -184,4 +185,41 @@ TEST(MovieInfo, DescriptionLines) {
     TMovieInfo missing;
     missing.Error = "Cannot open file \"x\". No such file or directory";
     EXPECT_EQ(DescribeMovie("x", missing)[1], "The file cannot be read: " + missing.Error);
+}
+
+TEST(BuiltInPreview, DescribesWhatTheControlWouldPlay) {
+    tessary::test::TempDir dir;
+    const Bytes swf = Swf('F', 6, Rect(0, 9600, 0, 7200, 15), 12, 40);
+    const Bytes flv = Flv(1, MetaData(true));
+    tessary::test::WriteFileText(dir / "sea.swf", std::string(swf.begin(), swf.end()));
+    tessary::test::WriteFileText(dir / "clip.flv", std::string(flv.begin(), flv.end()));
+
+    TBuiltInPreview preview;
+    int changes = 0;
+    preview.OnChange = [&](const TBuiltInPreview::TView&) { ++changes; };
+    EXPECT_TRUE(preview.View().Lines.empty()); // no movie yet
+
+    preview.SetBackgroundColor(-1);
+    preview.SetMovie(dir / "sea.swf");
+    auto lines = preview.View().Lines;
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1], dir / "sea.swf");
+    EXPECT_EQ(lines[3], "Stage: 480 x 360 pixels");
+    EXPECT_TRUE(preview.View().OwnBackground);
+
+    // A video goes through the player movie, which is told the video's path afterwards.
+    preview.SetBackgroundColor(0);
+    preview.SetMovie(dir / "nsFLVPlayer.dat");
+    EXPECT_NE(preview.View().Lines.at(2).find("cannot be read"), std::string::npos);
+    preview.SetVariable("FLVPath", dir / "clip.flv");
+    lines = preview.View().Lines;
+    EXPECT_EQ(lines.at(1), dir / "clip.flv");
+    EXPECT_EQ(lines.at(3), "Size: 320 x 240 pixels");
+    EXPECT_EQ(lines.back(), "played by nsFLVPlayer.dat");
+    EXPECT_FALSE(preview.View().OwnBackground);
+    EXPECT_EQ(preview.View().Background, clBlack);
+
+    preview.SetMovie(""); // an empty path empties the panel
+    EXPECT_TRUE(preview.View().Lines.empty());
+    EXPECT_EQ(changes, 6);
 }
