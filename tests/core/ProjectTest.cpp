@@ -249,3 +249,16 @@ TEST_F(ProjectFile, ExtraKeysAreDroppedWhenSavedAgain) {
     EXPECT_EQ(Inflate(file, 0).find("Other"), std::string::npos);
     EXPECT_EQ(Inflate(file, 1), "L\r\n");
 }
+
+TEST_F(ProjectFile, SettingsTextOfAMillionLinesLoads) {
+    std::string settings = Settings("clRed");
+    settings.reserve(settings.size() + 12'000'000);
+    for (int i = 0; i < 1'000'000; ++i)
+        settings += (i % 3 == 0) ? "Loop=1\r\n" : (i % 3 == 1) ? "; note\r\n" : "junk\r\n";
+    WritePackage(file, {settings, "", ""});
+    TProject p(work);
+    p.LoadFromFile(file);
+    EXPECT_EQ(p.BackgroundColor, 0x000000FFu);
+    EXPECT_TRUE(p.Loop);
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"p.qvtx"});
+}
