@@ -1,0 +1,113 @@
+// The shell's Active Desktop object through COM. The interface is declared here as far as the calls we make.
+#include "installer/ActiveDesktop.h"
+
+#include "core/HandlesWin32.h"
+
+#include <objbase.h>
+#include <windows.h>
+
+#include <cstdio>
+
+namespace tessary {
+
+namespace {
+
+// The shell's IActiveDesktop, its methods in their vtable order up to SetWallpaper; the rest are never called.
+struct IActiveDesktop : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE ApplyChanges(DWORD flags) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetWallpaper(PWSTR wallpaper, UINT length, DWORD flags) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetWallpaper(PCWSTR wallpaper, DWORD reserved) = 0;
+};
+
+const CLSID ClsidActiveDesktop = {0x75048700, 0xEF1F, 0x11D0, {0x98, 0x88, 0x00, 0x60, 0x97, 0xDE, 0xAC, 0xF9}};
+const IID IidActiveDesktop = {0xF490EB00, 0x1240, 0x11D1, {0x98, 0x88, 0x00, 0x60, 0x97, 0xDE, 0xAC, 0xF9}};
+
+// Owns one reference to a COM interface.
+template <typename T> class TComPtr {
+public:
+    TComPtr() = default;
+    ~TComPtr() { Close(); }
+    TComPtr(const TComPtr&) = delete;
+    TComPtr& operator=(const TComPtr&) = delete;
+
+    T* Get() const { return FPointer; }
+    T* operator->() const { return FPointer; }
+    explicit operator bool() const { return FPointer != nullptr; }
+    // Where a COM call puts a new reference; the old one is released first.
+    void** Receive() {
+        Close();
+        return reinterpret_cast<void**>(&FPointer);
+    }
+    // Takes over a reference that the caller owned.
+    void Attach(T* pointer) {
+        Close();
+        FPointer = pointer;
+    }
+    T* Detach() {
+        T* p = FPointer;
+        FPointer = nullptr;
+        return p;
+    }
+    void Close() {
+        if (FPointer)
+            FPointer->Release();
+        FPointer = nullptr;
+    }
+
+private:
+    T* FPointer = nullptr;
+};
+
+class TShellActiveDesktop : public IActiveDesktopObject {
+public:
+    explicit TShellActiveDesktop(TComPtr<IUnknown>& object) {
+        FObject.Attach(object.Detach());
+        FQueryResult = FObject->QueryInterface(IidActiveDesktop, FDesktop.Receive());
+    }
+    bool Offered() const { return SUCCEEDED(FQueryResult) && FDesktop; }
+
+    THResult SetWallpaper(const std::u16string& path, std::uint32_t reserved) override {
+        return FDesktop->SetWallpaper(reinterpret_cast<PCWSTR>(path.c_str()), reserved);
+    }
+    THResult ApplyChanges(std::uint32_t flags) override { return FDesktop->ApplyChanges(flags); }
+
+private:
+    // Released in reverse order: the interface first, then the object.
+    TComPtr<IUnknown> FObject;
+    TComPtr<IActiveDesktop> FDesktop;
+    HRESULT FQueryResult = E_NOINTERFACE;
+};
+
+class TShellActiveDesktopFactory : public IActiveDesktopFactory {
+public:
+    TActiveDesktopCreation Create() override {
+        TActiveDesktopCreation creation;
+        TComPtr<IUnknown> object;
+        creation.CreateResult = ::CoCreateInstance(
+            ClsidActiveDesktop, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown, object.Receive());
+        if (FAILED(creation.CreateResult) || !object)
+            return creation;
+        auto desktop = std::make_unique<TShellActiveDesktop>(object);
+        if (desktop->Offered())
+            creation.Object = std::move(desktop);
+        return creation;
+    }
+
+    std::string ErrorText(THResult hr) override {
+        std::string text = SysErrorMessage(static_cast<DWORD>(hr));
+        if (text.empty()) {
+            char code[32];
+            std::snprintf(code, sizeof code, "Error %08lX", static_cast<unsigned long>(static_cast<DWORD>(hr)));
+            text = code;
+        }
+        return text;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<IActiveDesktopFactory> NewActiveDesktopFactory() {
+    return std::make_unique<TShellActiveDesktopFactory>();
+}
+
+} // namespace tessary
