@@ -3,9 +3,8 @@
 # target that embeds them should depend on the target `tessary_pictures`.
 include_guard(GLOBAL)
 
-set(TESSARY_PICTURES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/pictures/make-pictures.sh)
-
 function(tessary_pictures outvar)
+    set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pictures/make-pictures.sh)
     set(dir ${CMAKE_BINARY_DIR}/data/pictures)
     set(files ${dir}/Tessary.ico ${dir}/installer.ico ${dir}/side.bmp ${dir}/about.bmp)
     if(NOT TARGET tessary_pictures)
@@ -13,8 +12,8 @@ function(tessary_pictures outvar)
         find_program(TESSARY_BASH bash REQUIRED)
         add_custom_command(
             OUTPUT ${files}
-            COMMAND ${CMAKE_COMMAND} -E env CONVERT=${TESSARY_CONVERT} ${TESSARY_BASH} ${TESSARY_PICTURES_SCRIPT} ${dir}
-            DEPENDS ${TESSARY_PICTURES_SCRIPT}
+            COMMAND ${CMAKE_COMMAND} -E env CONVERT=${TESSARY_CONVERT} ${TESSARY_BASH} ${script} ${dir}
+            DEPENDS ${script}
             COMMENT "Drawing the program's icons and pictures"
             VERBATIM)
         add_custom_target(tessary_pictures ALL DEPENDS ${files})

@@ -47,7 +47,7 @@ emblem install "$work/installer.png"
 for name in maker installer; do
     sizes=()
     for s in 16 32 48; do
-        "$convert" "$work/$name.png" -filter Lanczos -resize ${s}x${s} -define png:color-type=6 "$work/$name-$s.png"
+        "$convert" "$work/$name.png" -filter Lanczos -resize ${s}x${s} -channel A -level 3%,100% +channel -define png:color-type=6 "$work/$name-$s.png"
         sizes+=("$work/$name-$s.png")
     done
     target=$([ $name = maker ] && echo Tessary.ico || echo installer.ico)

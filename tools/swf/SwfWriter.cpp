@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <stdexcept>
 
@@ -54,6 +55,9 @@ void BitWriter::UB(std::uint32_t value, int bits) {
 }
 
 void BitWriter::SB(std::int32_t value, int bits) {
+    if (bits == 0 && value == 0) {
+        return; // an empty field stands for zero
+    }
     if (bits < 32 && BitsForSigned(value) > bits) {
         throw std::out_of_range("signed value does not fit its bit field");
     }
@@ -232,6 +236,46 @@ Bytes ShapeBuilder::Build(std::uint16_t characterId) const {
     w.UB(fillBits, 4);
     w.UB(lineBits, 4);
 
+    // Edge records hold deltas of at most 17 bits; longer edges are cut in halves until they fit.
+    constexpr int kMaxEdgeBits = 17;
+    std::function<void(std::int32_t, std::int32_t, std::int32_t, std::int32_t)> straight =
+        [&](std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+            const std::int32_t dx = x1 - x0, dy = y1 - y0;
+            const int bits = std::max(2, BitsForSigned({dx, dy}));
+            if (bits > kMaxEdgeBits) {
+                const std::int32_t mx = x0 + dx / 2, my = y0 + dy / 2;
+                straight(x0, y0, mx, my);
+                straight(mx, my, x1, y1);
+                return;
+            }
+            w.UB(1, 1);
+            w.UB(1, 1);
+            w.UB(static_cast<std::uint32_t>(bits - 2), 4);
+            w.UB(1, 1); // general line: both deltas
+            w.SB(dx, bits);
+            w.SB(dy, bits);
+        };
+    std::function<void(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t)> curved =
+        [&](std::int32_t x0, std::int32_t y0, std::int32_t cx, std::int32_t cy, std::int32_t x1, std::int32_t y1) {
+            const std::int32_t cdx = cx - x0, cdy = cy - y0, adx = x1 - cx, ady = y1 - cy;
+            const int bits = std::max(2, BitsForSigned({cdx, cdy, adx, ady}));
+            if (bits > kMaxEdgeBits) {
+                // Split at the middle: the halves' control points are the midpoints of the two control legs.
+                const std::int32_t ax = x0 + cdx / 2, ay = y0 + cdy / 2, bx = cx + adx / 2, by = cy + ady / 2;
+                const std::int32_t mx = ax + (bx - ax) / 2, my = ay + (by - ay) / 2;
+                curved(x0, y0, ax, ay, mx, my);
+                curved(mx, my, bx, by, x1, y1);
+                return;
+            }
+            w.UB(1, 1);
+            w.UB(0, 1);
+            w.UB(static_cast<std::uint32_t>(bits - 2), 4);
+            w.SB(cdx, bits);
+            w.SB(cdy, bits);
+            w.SB(adx, bits);
+            w.SB(ady, bits);
+        };
+
     std::int32_t penX = 0, penY = 0;
     bool styled = false;
     for (const auto& e : edges_) {
@@ -252,24 +296,9 @@ Bytes ShapeBuilder::Build(std::uint16_t characterId) const {
                 styled = true;
             }
         } else if (e.curve) {
-            const std::int32_t cdx = e.cx - penX, cdy = e.cy - penY, adx = e.x - e.cx, ady = e.y - e.cy;
-            const int bits = std::max(2, BitsForSigned({cdx, cdy, adx, ady}));
-            w.UB(1, 1);
-            w.UB(0, 1);
-            w.UB(static_cast<std::uint32_t>(bits - 2), 4);
-            w.SB(cdx, bits);
-            w.SB(cdy, bits);
-            w.SB(adx, bits);
-            w.SB(ady, bits);
+            curved(penX, penY, e.cx, e.cy, e.x, e.y);
         } else {
-            const std::int32_t dx = e.x - penX, dy = e.y - penY;
-            const int bits = std::max(2, BitsForSigned({dx, dy}));
-            w.UB(1, 1);
-            w.UB(1, 1);
-            w.UB(static_cast<std::uint32_t>(bits - 2), 4);
-            w.UB(1, 1); // general line: both deltas
-            w.SB(dx, bits);
-            w.SB(dy, bits);
+            straight(penX, penY, e.x, e.y);
         }
         penX = e.x;
         penY = e.y;
