@@ -22,7 +22,7 @@ TAboutForm::TAboutForm(TForm& owner) : TForm(owner.Application(), &owner) {
     NameLabel.SetFont(nameFont);
     VersionLabel.SetBounds(84, 38, 262, 13);
     VersionLabel.SetCaption("Version 3.0.0");
-    URLLabel.SetBounds(84, 56, 150, 13);
+    URLLabel.SetBounds(84, 56, 180, 13);
     URLLabel.SetCaption(MakerWebSiteAddress);
     TFont linkFont = URLLabel.Font();
     linkFont.Color = RGBColor(0, 0, 255);
@@ -30,18 +30,19 @@ TAboutForm::TAboutForm(TForm& owner) : TForm(owner.Application(), &owner) {
     URLLabel.SetFont(linkFont);
     URLLabel.SetCursor(TCursor::HandPoint);
 
-    CopyrightLabel.SetBounds(8, 88, 338, 13);
+    CopyrightLabel.SetBounds(8, 100, 338, 13);
     CopyrightLabel.SetCaption("Copyright (C) Quorvex. All rights reserved.");
-    WarningMemo.SetBounds(8, 110, 338, 73);
+    // The memo draws its text a few pixels in; it starts that much further left to line up with the notice.
+    WarningMemo.SetBounds(5, 124, 338, 73);
     WarningMemo.SetReadOnly(true);
     WarningMemo.SetBorder(false);
     WarningMemo.SetColor(clBtnFace);
     WarningMemo.SetTabStop(false);
     WarningMemo.SetLines(TStringList({
-        "This program is protected by copyright law. You may use it",
-        "under the terms of its licence. Copying or passing on the",
-        "program, whole or in part, without the maker's permission is",
-        "not allowed and may be prosecuted.",
+        "This program is protected by copyright law. You may use",
+        "it under the terms of its licence. Copying the program or",
+        "passing it on, whole or in part, without the permission of",
+        "its maker is not allowed and may be prosecuted.",
     }));
 
     OKBtn.SetBounds(139, 237, 75, 25);

@@ -45,19 +45,19 @@ TMainForm::TMainForm(TApplication& application) : TForm(application) {
     OutputSheet.SetCaption("Output");
 
     // Wallpaper Info: rows on an 8-pixel margin, the two groups below.
-    TitleLabel.SetBounds(8, 11, 84, 13);
+    TitleLabel.SetBounds(8, 11, 92, 13);
     TitleLabel.SetCaption("Wallpaper Title:");
-    TitleEdit.SetBounds(96, 8, 384, 21);
+    TitleEdit.SetBounds(104, 8, 376, 21);
     GUIDLabel.SetBounds(8, 37, 472, 13);
     GUIDLabel.SetCaption("GUID:");
-    BGColorLabel.SetBounds(8, 64, 92, 13);
+    BGColorLabel.SetBounds(8, 64, 108, 13);
     BGColorLabel.SetCaption("Background Color:");
-    BGColorPanel.SetBounds(104, 62, 17, 17);
+    BGColorPanel.SetBounds(118, 62, 17, 17);
     BGColorPanel.SetBevel(TBevel::Lowered);
     BGColorPanel.SetColor(clBlack);
-    BGColorBtn.SetBounds(129, 58, 90, 25);
+    BGColorBtn.SetBounds(141, 58, 90, 25);
     BGColorBtn.SetCaption("Change Color");
-    BGTransparentCheckBox.SetBounds(235, 62, 160, 17);
+    BGTransparentCheckBox.SetBounds(247, 62, 170, 17);
     BGTransparentCheckBox.SetCaption("Transparent Background");
     ShowLicenseCheckBox.SetBounds(8, 92, 472, 17);
     ShowLicenseCheckBox.SetCaption("Display license information before installation.");
@@ -77,24 +77,24 @@ TMainForm::TMainForm(TApplication& application) : TForm(application) {
     TextMemo.SetBounds(10, 34, 452, 62);
     TextMemo.SetWordWrap(true);
     TextMemo.SetScrollBars(TScrollStyle::None);
-    WebLabel.SetBounds(10, 107, 70, 13);
+    WebLabel.SetBounds(10, 107, 80, 13);
     WebLabel.SetCaption("Website Link:");
-    WebEdit.SetBounds(84, 103, 378, 21);
-    TextColorLabel.SetBounds(10, 138, 56, 13);
+    WebEdit.SetBounds(94, 103, 368, 21);
+    TextColorLabel.SetBounds(10, 138, 63, 13);
     TextColorLabel.SetCaption("Text Color:");
-    TextColorPanel.SetBounds(70, 136, 17, 17);
+    TextColorPanel.SetBounds(75, 136, 17, 17);
     TextColorPanel.SetBevel(TBevel::Lowered);
     TextColorPanel.SetColor(DesktopBackgroundColor);
-    TextColorBtn.SetBounds(93, 132, 60, 25);
+    TextColorBtn.SetBounds(96, 132, 52, 25);
     TextColorBtn.SetCaption("Change");
-    TextBGColorLabel.SetBounds(169, 138, 116, 13);
+    TextBGColorLabel.SetBounds(158, 138, 135, 13);
     TextBGColorLabel.SetCaption("Text Background Color:");
-    TextBGColorPanel.SetBounds(289, 136, 17, 17);
+    TextBGColorPanel.SetBounds(295, 136, 17, 17);
     TextBGColorPanel.SetBevel(TBevel::Lowered);
     TextBGColorPanel.SetColor(clWhite);
-    TextBGColorBtn.SetBounds(312, 132, 60, 25);
+    TextBGColorBtn.SetBounds(316, 132, 52, 25);
     TextBGColorBtn.SetCaption("Change");
-    TransparentCheckBox.SetBounds(384, 136, 78, 17);
+    TransparentCheckBox.SetBounds(376, 136, 86, 17);
     TransparentCheckBox.SetCaption("Transparent");
 
     // Flash Movie: the preview frame is as wide as the page allows, with equal margins.
@@ -104,13 +104,13 @@ TMainForm::TMainForm(TApplication& application) : TForm(application) {
     OpenBtn.SetCaption("Open...");
     FlashPanel.SetBounds(3, 35, 482, 362);
     FlashPanel.SetBevel(TBevel::Lowered);
-    LoopCheckBox.SetBounds(3, 404, 200, 17);
+    LoopCheckBox.SetBounds(3, 404, 220, 17);
     LoopCheckBox.SetCaption("Loop Flash Movie");
 
     // Output
-    OutputFileLabel.SetBounds(3, 10, 376, 13);
+    OutputFileLabel.SetBounds(3, 10, 366, 13);
     OutputFileLabel.SetCaption("Output File:");
-    ChangeFileBtn.SetBounds(385, 4, 100, 25);
+    ChangeFileBtn.SetBounds(375, 4, 110, 25);
     ChangeFileBtn.SetCaption("Change File Path");
     LogLabel.SetBounds(3, 38, 100, 13);
     LogLabel.SetCaption("Log Message:");

@@ -634,9 +634,12 @@ TChildSpec SpecOf(TControl& control) {
         spec = {"STATIC", SS_OWNERDRAW, 0, ""};
     } else if (dynamic_cast<TPageControl*>(&control)) {
         spec = {WC_TABCONTROLA, WS_CLIPSIBLINGS | tab, 0, ""};
-    } else {
-        // Sheets and panels: windows of our own that hold controls.
+    } else if (dynamic_cast<TTabSheet*>(&control)) {
+        // Sheets: windows of our own that hold controls, kept clear of the tab strip beneath them.
         spec = {ContainerClass, WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, ""};
+    } else {
+        // Panels often lie inside a group box, which is their sibling: they must not clip themselves away from it.
+        spec = {ContainerClass, 0, WS_EX_CONTROLPARENT, ""};
     }
     return spec;
 }

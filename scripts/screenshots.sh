@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Takes screenshots of the maker's window under Wine on a virtual X screen: the three pages and the About box.
+# Usage: scripts/screenshots.sh [WINDOWS_BUILD_DIR] [OUT_DIR]
+# Needs: wine, xvfb, xdotool, imagemagick (scripts/deps.sh wine). Where the kernel runs no 32-bit programs (and so
+# no 32-bit Wine), a 64-bit copy of the maker is built from the same sources beside the build and shown instead;
+# that needs wine64 and g++-mingw-w64-x86-64.
+set -euo pipefail
+
+inner=""
+if [ "${1:-}" = --inner ]; then
+    inner=1
+    shift
+fi
+build=$(realpath "${1:-build-win}")
+out=$(realpath -m "${2:-$build/screenshots}")
+source_dir=$(realpath "$(dirname "$0")/..")
+mkdir -p "$out"
+
+if /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+    exe="$build/maker/Tessary.exe"
+    arch=win32
+    wine=wine
+else
+    arch=win64
+    if [ -z "$inner" ]; then
+        echo "screenshots.sh: no 32-bit programs here; building a 64-bit copy of the maker in $build/x64"
+        cmake -S "$source_dir" -B "$build/x64" -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=x86_64 \
+            -DCMAKE_C_COMPILER=x86_64-w64-mingw32-gcc -DCMAKE_CXX_COMPILER=x86_64-w64-mingw32-g++ \
+            -DCMAKE_RC_COMPILER=x86_64-w64-mingw32-windres -DCMAKE_FIND_ROOT_PATH=/usr/x86_64-w64-mingw32 \
+            -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY \
+            -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY >/dev/null
+        cmake --build "$build/x64" -j "$(nproc)" --target tessary_exe >/dev/null
+    fi
+    exe="$build/x64/maker/Tessary.exe"
+    # Debian's wine script prefers the 32-bit loader whenever it is installed.
+    wine=/usr/lib/wine/wine64
+    export WINELOADER=$wine
+fi
+[ -f "$exe" ] || { echo "screenshots.sh: $exe not built" >&2; exit 1; }
+
+# A prefix of our own under the build folder, made once; nothing of the user's Wine set-up is touched.
+export WINEPREFIX="$build/wineprefix-shots-$arch"
+export WINEARCH=$arch
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+inner() {
+    set -euo pipefail
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        "$wine" wineboot -i >/dev/null 2>&1 || true
+    fi
+    wineserver -w
+
+    # The virtual desktop gives the windows their frames; no window manager runs on the X screen.
+    "$wine" explorer /desktop=shot,800x600 "$exe" >/dev/null 2>&1 &
+    local wine_pid=$!
+
+    # Wait for the desktop to show the window: its caption turns the screen's top rows from the desktop colour.
+    local desktop=""
+    for _ in $(seq 1 60); do
+        desktop=$(xdotool search --name "shot" 2>/dev/null | head -1 || true)
+        [ -n "$desktop" ] && break
+        sleep 1
+    done
+    [ -n "$desktop" ] || { echo "screenshots.sh: no Wine desktop" >&2; return 1; }
+    sleep 5
+
+    shot() { import -window root -crop 800x600+0+0 +repage "$out/$1.png"; }
+    # Activate the window by its caption, then drive it with the keyboard: F10 opens the menu bar.
+    xdotool mousemove 250 12 click 1
+    sleep 1
+    shot maker-info
+    menu() { xdotool key F10; sleep 0.5; xdotool key "$@"; sleep 1.5; }
+    menu Right Down Down Return
+    shot maker-flash
+    menu Right Down Down Down Return
+    shot maker-output
+    menu Right Right Down Down Down Return
+    sleep 1
+    shot maker-about
+    # Enter closes the About box; closing the main window ends the program.
+    xdotool key Return
+    sleep 1
+    xdotool key alt+F4
+    sleep 2
+    kill "$wine_pid" 2>/dev/null || true
+    wineserver -k || true
+}
+if [ -n "$inner" ]; then
+    inner
+    exit 0
+fi
+xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inner "$build" "$out"
+echo "Screenshots in $out:"
+ls "$out"
