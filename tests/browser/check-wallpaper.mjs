@@ -263,14 +263,21 @@ async function main() {
         const duration = opts.expect === 'video' ? flvDuration(join(dir, 'Wallpaper.flv')) : null;
         const watchFor = opts.expect === 'video' && duration ? (duration + 3) * 1000 : 3000;
         let playStart = null;
-        while (Date.now() - first.t < 60000) {
+        // Enough shots on both sides of the end however slow the machine takes them, within a minute and a half.
+        const enough = () => {
+            if (playStart === null) return changes.length > 10;
+            if (Date.now() - playStart <= watchFor || changes.length < 3) return false;
+            if (opts.expect !== 'video' || !duration) return true;
+            return shots.filter((s) => s.t - playStart > (duration + 1) * 1000).length >= 3;
+        };
+        while (Date.now() - first.t < 90000) {
             await page.waitForTimeout(400);
             const shot = await shoot('play');
             const change = shareChanged(shots[shots.length - 1].img, shot.img);
             if (playStart === null && change > 0.002) playStart = shots[shots.length - 1].t;
             shots.push(shot);
             changes.push(change);
-            if (Date.now() - (playStart ?? first.t) > watchFor && (playStart !== null || changes.length > 10)) break;
+            if (enough()) break;
         }
         const moving = changes.filter((c) => c > 0.002).length;
         check(moving >= 2, `the picture changes while it plays (${moving} of ${changes.length} steps changed)`);
