@@ -70,6 +70,12 @@ inner() {
     xdotool mousemove 250 12 click 1
     sleep 1
     shot maker-info
+    # The title field refuses a colon with its message box; Enter closes the box.
+    xdotool type --delay 100 "Sea:"
+    sleep 1.5
+    shot maker-title-filter
+    xdotool key Return
+    sleep 1
     menu() { xdotool key F10; sleep 0.5; xdotool key "$@"; sleep 1.5; }
     menu Right Down Down Return
     shot maker-flash
