@@ -10,14 +10,16 @@
 
 namespace tessary {
 
-namespace {
-
 // The shell's IActiveDesktop, its methods in their vtable order up to SetWallpaper; the rest are never called.
+// Declared outside the anonymous namespace: the objects come from the shell, and a type local to this file with no
+// implementation here would let the compiler decide that no call on it can ever happen.
 struct IActiveDesktop : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE ApplyChanges(DWORD flags) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetWallpaper(PWSTR wallpaper, UINT length, DWORD flags) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetWallpaper(PCWSTR wallpaper, DWORD reserved) = 0;
 };
+
+namespace {
 
 const CLSID ClsidActiveDesktop = {0x75048700, 0xEF1F, 0x11D0, {0x98, 0x88, 0x00, 0x60, 0x97, 0xDE, 0xAC, 0xF9}};
 const IID IidActiveDesktop = {0xF490EB00, 0x1240, 0x11D1, {0x98, 0x88, 0x00, 0x60, 0x97, 0xDE, 0xAC, 0xF9}};
