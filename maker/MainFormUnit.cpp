@@ -1,9 +1,14 @@
 #include "maker/MainFormUnit.h"
 
+#include "core/Exceptions.h"
 #include "core/FileSystem.h"
+#include "core/Guid.h"
+#include "core/ProjectUnit.h"
 #include "core/SysUtils.h"
+#include "core/SystemInfoUnit.h"
 #include "maker/AboutFormUnit.h"
 #include "maker/Addresses.h"
+#include "maker/generation/InstallerBuilder.h"
 
 namespace tessary {
 
@@ -14,7 +19,9 @@ constexpr TColor DesktopBackgroundColor = clSystemColor | 1;
 
 } // namespace
 
-TMainForm::TMainForm(TApplication& application) : TForm(application) {
+TMainForm::TMainForm(TApplication& application, TMakerSetup setup) : TForm(application), FSetup(std::move(setup)) {
+    if (FSetup.Folder.empty())
+        FSetup.Folder = ProgramFolder();
     SetCaption("Quorvex Tessary");
     SetBounds(0, 0, 496, 453);
     SetBorderStyle(TBorderStyle::Single);
@@ -104,6 +111,9 @@ TMainForm::TMainForm(TApplication& application) : TForm(application) {
     OpenBtn.SetCaption("Open...");
     FlashPanel.SetBounds(3, 35, 482, 362);
     FlashPanel.SetBevel(TBevel::Lowered);
+    PreviewLabel.SetBounds(12, 12, 458, 338);
+    PreviewLabel.SetWordWrap(true);
+    PreviewLabel.SetVisible(false);
     LoopCheckBox.SetBounds(3, 404, 220, 17);
     LoopCheckBox.SetCaption("Loop Flash Movie");
 
@@ -168,8 +178,117 @@ TMainForm::TMainForm(TApplication& application) : TForm(application) {
 }
 
 void TMainForm::FormShow() {
-    // Not wired yet: emptying the two paths, loading blankProject and the command-line timer come with the project
-    // commands.
+    if (!FlashPlayer) {
+        if (FSetup.CreateFlashPlayer)
+            FlashPlayer = FSetup.CreateFlashPlayer(FlashPanel);
+        if (!FlashPlayer) {
+            auto preview = std::make_unique<TBuiltInPreview>();
+            preview->OnChange = [this](const TBuiltInPreview::TView& view) { ShowPreview(view); };
+            FlashPlayer = std::move(preview);
+        }
+    }
+    FFlashFile.clear();
+    FOutputFile.clear();
+    if (FileExists(BlankProjectPath()))
+        LoadProject(BlankProjectPath());
+    if (!FSetup.Params.empty())
+        AutoLoadTimer.SetEnabled(true);
+}
+
+void TMainForm::ShowPreview(const TBuiltInPreview::TView& view) {
+    std::string text;
+    for (const auto& line : view.Lines)
+        text += (text.empty() ? "" : "\r\n") + line;
+    // The movie's own background is unknown to us: a neutral dark grey stands for it.
+    FlashPanel.SetColor(view.OwnBackground ? RGBColor(0x30, 0x30, 0x30) : view.Background);
+    TFont font = PreviewLabel.Font();
+    font.Color = clWhite;
+    PreviewLabel.SetFont(font);
+    PreviewLabel.SetColor(FlashPanel.Color());
+    PreviewLabel.SetCaption(text);
+    PreviewLabel.SetVisible(!text.empty());
+}
+
+void TMainForm::LoadMovie(const std::string& path) {
+    if (path == FFlashFile)
+        return;
+    if (IsFlashVideo(path)) {
+        FlashPlayer->SetBackgroundColor(0);
+        FlashPlayer->SetMovie(FSetup.Folder + "nsFLVPlayer.dat");
+        FlashPlayer->SetVariable("FLVPath", path);
+        LoopCheckBox.SetChecked(false);
+    } else {
+        FlashPlayer->SetBackgroundColor(-1);
+        FlashPlayer->SetMovie(path);
+    }
+    FFlashFile = path;
+    FlashFileLabel.SetCaption("Flash: " + FFlashFile);
+}
+
+void TMainForm::SetProjectCaption(const std::string& caption) {
+    SetCaption(caption);
+    Application().SetTitle(caption);
+}
+
+void TMainForm::ApplyEnablingRules() {
+    ShowLicenseCheckBoxClick();
+    ShowTextCheckBoxClick();
+}
+
+void TMainForm::LoadProject(const std::string& path) {
+    TSystemInfo systemInfo;
+    TProject project(systemInfo.GetTempDirectory() + NewGuidText());
+    project.LoadFromFile(path);
+
+    TitleEdit.SetText(project.FileTitle);
+    BGColorPanel.SetColor(project.BackgroundColor);
+    BGTransparentCheckBox.SetChecked(project.TransparentBackground);
+    ShowLicenseCheckBox.SetChecked(project.ShowLicense);
+    ShowTextCheckBox.SetChecked(project.ShowText);
+    LicenseMemo.SetLines(project.License);
+    TextMemo.SetLines(project.Text);
+    WebEdit.SetText(project.URL);
+    TextColorPanel.SetColor(project.TextColor);
+    TextBGColorPanel.SetColor(project.TextBGColor);
+    TransparentCheckBox.SetChecked(project.TextBGTransparent);
+    LoopCheckBox.SetChecked(project.Loop);
+    FOutputFile = project.OutputFile;
+    OutputFileLabel.SetCaption("Output File: " + FOutputFile);
+
+    // Only the very path the maker forms for its template counts as the blank project: it gets a GUID of its own.
+    if (path != BlankProjectPath()) {
+        SetProjectCaption("Quorvex Tessary - " + ExtractFileName(path));
+    } else {
+        project.GUID = NewGuidText();
+        SetProjectCaption("Quorvex Tessary - Blank");
+    }
+    GUIDLabel.SetCaption("GUID: " + project.GUID);
+
+    if (project.FlashFiles.Empty())
+        throw EListError(0);
+    LoadMovie(project.FlashFiles[0]);
+    ApplyEnablingRules();
+}
+
+void TMainForm::SaveProject(const std::string& path) {
+    TSystemInfo systemInfo;
+    TProject project(systemInfo.GetTempDirectory() + NewGuidText());
+    project.FlashFiles.Add(FFlashFile);
+    project.GUID = GUIDLabel.Caption().size() > 6 ? GUIDLabel.Caption().substr(6) : std::string();
+    project.FileTitle = TitleEdit.Text();
+    project.BackgroundColor = BGColorPanel.Color();
+    project.TransparentBackground = BGTransparentCheckBox.Checked();
+    project.ShowLicense = ShowLicenseCheckBox.Checked();
+    project.ShowText = ShowTextCheckBox.Checked();
+    project.License = LicenseMemo.Lines();
+    project.Text = TextMemo.Lines();
+    project.URL = WebEdit.Text();
+    project.TextColor = TextColorPanel.Color();
+    project.TextBGColor = TextBGColorPanel.Color();
+    project.TextBGTransparent = TransparentCheckBox.Checked();
+    project.OutputFile = FOutputFile;
+    project.Loop = LoopCheckBox.Checked();
+    project.SaveToFile(path);
 }
 
 void TMainForm::PickSwatchColor(TPanel& swatch) {
@@ -239,31 +358,97 @@ void TMainForm::MMExitClick() {
 }
 
 void TMainForm::MMNewProjectClick() {
-    // Not wired yet: comes with the project commands.
+    TMessageBox box;
+    box.Text = "Do you really want to create a new project?";
+    box.Caption = ConfirmCaption;
+    box.Buttons = TMsgButtons::YesNo;
+    box.Icon = TMsgIcon::Question;
+    box.Owner = this;
+    if (Application().ShowMessageBox(box) == TModalResult::Yes)
+        LoadProject(BlankProjectPath());
 }
 
 void TMainForm::MMOpenProjectClick() {
-    // Not wired yet: comes with the project commands.
+    if (OpenProjectDialog.Execute())
+        LoadProject(OpenProjectDialog.FileName);
 }
 
 void TMainForm::MMSaveProjectClick() {
-    // Not wired yet: comes with the project commands.
+    if (SaveProjectDialog.Execute()) {
+        SaveProject(SaveProjectDialog.FileName);
+        SetProjectCaption("Quorvex Tessary - " + ExtractFileName(SaveProjectDialog.FileName));
+    }
 }
 
 void TMainForm::AutoLoadTimerTimer() {
-    // Not wired yet: opening the file named on the command line comes with the project commands.
+    AutoLoadTimer.SetEnabled(false);
+    if (FSetup.Params.empty())
+        return;
+    const std::string& param = FSetup.Params[0];
+    const std::string ext = LowerCase(ExtractFileExt(param));
+    if (ext == ".swf" || ext == ".flv") {
+        PageControl.SetActivePage(FlashSheet);
+        LoadMovie(param);
+    }
+    if (ext == ".qvtx")
+        LoadProject(param);
 }
 
 void TMainForm::OpenBtnClick() {
-    // Not wired yet: choosing a movie comes with the movie preview.
+    if (OpenDialog.Execute())
+        LoadMovie(OpenDialog.FileName);
 }
 
 void TMainForm::GenerateBtnClick() {
-    // Not wired yet: comes with the installer builder.
+    if (auto problem = CheckGenerateInputs(FOutputFile, FFlashFile, TitleEdit.Text())) {
+        TTabSheet& page = problem->Page == TProjectPage::Output  ? OutputSheet
+                          : problem->Page == TProjectPage::Flash ? FlashSheet
+                                                                 : InfoSheet;
+        PageControl.SetActivePage(page);
+        TMessageBox box;
+        box.Text = problem->Message;
+        box.Icon = TMsgIcon::Information;
+        box.Owner = this;
+        Application().ShowMessageBox(box);
+        return;
+    }
+
+    // The log shows each step as it is reached; the work itself runs on the window's thread, as the user expects.
+    class THost : public IGenerateHost {
+    public:
+        explicit THost(TMainForm& form) : FForm(form) {}
+        void Log(const std::string& line) override {
+            FForm.LogMemo.AddLine(line);
+            FForm.LogMemo.Repaint();
+        }
+        void SaveProject(const std::string& path) override { FForm.SaveProject(path); }
+
+    private:
+        TMainForm& FForm;
+    } host(*this);
+
+    TGenerateFiles files;
+    files.Stub = FSetup.Folder + "installer.dat";
+    files.DataFolder = FSetup.Folder;
+    files.FlashFile = FFlashFile;
+    files.MovieFile = FFlashFile;
+    files.OutputFile = FOutputFile;
+
+    GenerateBtn.SetEnabled(false);
+    LogMemo.Clear();
+    try {
+        GenerateInstaller(files, host);
+    } catch (...) {
+        GenerateBtn.SetEnabled(true);
+        throw;
+    }
+    GenerateBtn.SetEnabled(true);
+    if (RunCheckBox.Checked())
+        Application().Shell().Execute(this, "open", FOutputFile, "", "", ShowNormal);
 }
 
 void TMainForm::MMTessaryHelpClick() {
-    Application().Shell().Execute(this, "", ProgramFolder() + "Tessary.chm", "", "", ShowNormal);
+    Application().Shell().Execute(this, "", FSetup.Folder + "Tessary.chm", "", "", ShowNormal);
 }
 
 void TMainForm::MMHomepageClick() {

@@ -1,15 +1,29 @@
 // The maker's window: three pages that hold the wallpaper project being edited, and the main menu.
 #pragma once
 
+#include "maker/preview/FlashPlayer.h"
 #include "ui/Toolkit.h"
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace tessary {
 
+// What the window takes from the program around it; tests give their own.
+struct TMakerSetup {
+    // The maker's folder, with its trailing delimiter: blankProject, installer.dat and the player files live there.
+    std::string Folder;
+    // The command-line parameters, the program's own path not counted.
+    std::vector<std::string> Params;
+    // Puts the Flash control into the panel; null where no control is registered (our preview panel serves then).
+    std::function<std::unique_ptr<IFlashPlayer>(TPanel& panel)> CreateFlashPlayer;
+};
+
 class TMainForm : public TForm {
 public:
-    explicit TMainForm(TApplication& application);
+    explicit TMainForm(TApplication& application, TMakerSetup setup = {});
 
     TMainMenu MainMenu{*this};
     TMenuItem MMFile{MainMenu};
@@ -63,6 +77,8 @@ public:
     TButton OpenBtn{FlashSheet};
     // The movie preview goes inside.
     TPanel FlashPanel{FlashSheet};
+    // Our own preview, where no Flash control is registered.
+    TLabel PreviewLabel{FlashPanel};
     TCheckBox LoopCheckBox{FlashSheet};
 
     TTabSheet OutputSheet{PageControl};
@@ -84,6 +100,13 @@ public:
     std::string FOutputFile;
     // Full path of the current movie; empty while none is set.
     std::string FFlashFile;
+
+    // The Flash control, or our preview panel in its place; made when the window is first shown.
+    std::unique_ptr<IFlashPlayer> FlashPlayer;
+
+    void LoadMovie(const std::string& path);
+    void LoadProject(const std::string& path);
+    void SaveProject(const std::string& path);
 
     void FormShow();
     void BGColorBtnClick();
@@ -107,8 +130,16 @@ public:
     void MMHomepageClick();
     void MMAboutClick();
 
+    const TMakerSetup& Setup() const { return FSetup; }
+
 private:
     void PickSwatchColor(TPanel& swatch);
+    void ApplyEnablingRules();
+    void SetProjectCaption(const std::string& caption);
+    void ShowPreview(const TBuiltInPreview::TView& view);
+    std::string BlankProjectPath() const { return FSetup.Folder + "blankProject"; }
+
+    TMakerSetup FSetup;
 };
 
 } // namespace tessary

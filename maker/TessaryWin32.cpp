@@ -2,6 +2,7 @@
 #include "maker/MainFormUnit.h"
 #include "ui/win32/Win32Backend.h"
 
+#include <cstdlib>
 #include <exception>
 
 using namespace tessary;
@@ -13,7 +14,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     application.SetTitle("Quorvex Tessary");
     try {
         // The main window has no owner, so it carries the program's task-bar button itself.
-        TMainForm mainForm(application);
+        TMakerSetup setup;
+        for (int i = 1; i < __argc; ++i)
+            setup.Params.push_back(__argv[i]);
+        setup.CreateFlashPlayer = [](TPanel& panel) {
+            // The control fills the panel inside its one-pixel bevel.
+            return CreateShockwaveFlash(Win32Handle(panel), panel.Bounds().Width - 2, panel.Bounds().Height - 2);
+        };
+        TMainForm mainForm(application, std::move(setup));
         application.Run(mainForm);
     } catch (const std::exception& error) {
         application.ShowException(error);
