@@ -4,6 +4,7 @@
 #include "core/Colors.h"
 #include "core/StringList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -44,7 +45,7 @@ public:
     std::string SettingsText() const;
 
 private:
-    void ReadSettings(const TIniReader& ini);
+    void ReadSettings(const TIniReader& ini, std::size_t textSize);
 };
 
 } // namespace tessary

@@ -196,6 +196,8 @@ TEST_F(ProjectFile, LoadFailuresKeepEarlierFieldsAndLeaveNoWorkFile) {
         {"missing colour", {Settings("")}, "'' is not a valid integer value"},
         {"colour that is no colour", {Settings("orange")}, "'orange' is not a valid integer value"},
         {"no entries at all", {}, "'' is not a valid integer value"},
+        {"count of 2^31-1", {Settings("0", "[FlashFiles]\r\nCount=2147483647\r\n")}, "Stream read error"},
+        {"count larger than the text", {Settings("0", "[FlashFiles]\r\nCount=$00FF8000\r\n")}, "Stream read error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
