@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Installs two wallpapers with the real install sequence into a scratch documents folder, a Flash movie with the
+# overlay link and a looping Flash video, then plays each page in headless Chromium with Ruffle.
+# Usage: tests/browser/run.sh NATIVE_BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work="$build/browser-test"
+rm -rf "$work"
+mkdir -p "$work/config" "$work/Documents" "$work/tmp" "$work/shots"
+export XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp"
+printf 'XDG_DOCUMENTS_DIR="%s"\n' "$work/Documents" >"$work/config/user-dirs.dirs"
+
+examples="$build/data/examples"
+out="$build/data/out"
+# The stub is never run here: the install runs natively, so any bytes stand in for installer.exe.
+printf 'MZ stand-in' >"$work/stub.dat"
+
+make_project() { # name title movie loop showtext
+    cat >"$work/$1.ini" <<INI
+[MetaData]
+Version=3
+GUID={7D3C1E52-96AB-4F0E-8D21-5B7A0C9E4F13}
+
+[FlashFiles]
+Count=1
+Flash0=$3
+
+[Settings]
+FileTitle=$2
+BackgroundColor=\$00203040
+TransparentBackground=0
+ShowLicense=0
+ShowText=$5
+URL=http://www.tessary.example/
+TextColor=clRed
+TextBGColor=clWhite
+TextBGTransparent=0
+OutputFile=$work/$1.exe
+Loop=$4
+
+INI
+    printf 'Made with Quorvex Tessary\r\n' >"$work/$1.txt"
+    "$build/tools/project/tessary-make-project" "$work/$1.qvtx" "$work/$1.ini" /dev/null "$work/$1.txt"
+    "$build/tools/builder/tessary-build" "$work/$1.qvtx" --stub "$work/stub.dat" --data "$out" >/dev/null
+    "$build/tests/browser/tessary-install-here" "$work/$1.exe" "$work/$1.log"
+}
+
+failed=0
+passed=0
+check() { # title expect extra...
+    local title=$1 expect=$2
+    shift 2
+    if node "$root/tests/browser/check-wallpaper.mjs" "$work/Documents/Zizid Averovozos/$title" "$title.htm" \
+        --expect "$expect" "$@" --shots "$work/shots/$title"; then
+        passed=$((passed + 1))
+    else
+        echo "browser test: the $expect wallpaper \"$title\" did not play as it should (shots in $work/shots/$title)"
+        failed=$((failed + 1))
+    fi
+}
+
+make_project movie "Demo Movie" "$examples/demo.swf" 0 1
+make_project video "Demo Video" "$examples/demo.flv" 1 0
+check "Demo Movie" movie --overlay
+check "Demo Video" video --loop
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
