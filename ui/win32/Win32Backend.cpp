@@ -201,6 +201,34 @@ void FillTabs(TPageControl& pages, HWND tabs) {
     ::SendMessageA(tabs, TCM_SETCURSEL, selected, 0);
 }
 
+HWND DefaultButtonWithin(TControl& parent) {
+    for (TControl* child : parent.Controls()) {
+        if (auto* button = dynamic_cast<TButton*>(child); button && button->Default() && button->Enabled()) {
+            return HandleOf(*button);
+        }
+        if (HWND found = DefaultButtonWithin(*child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// A page switch must not leave the keyboard focus on a control of the page that went away: it moves to the new
+// page's default button, or else to its first control.
+void KeepFocusOnActivePage(TPageControl& pages) {
+    HWND focus = ::GetFocus();
+    if (!focus || (::IsWindowVisible(focus) && ::IsWindowEnabled(focus)) || !pages.ActivePage()) {
+        return;
+    }
+    HWND target = DefaultButtonWithin(*pages.ActivePage());
+    if (!target) {
+        target = ::GetNextDlgTabItem(::GetAncestor(focus, GA_ROOT), nullptr, FALSE);
+    }
+    if (target) {
+        ::SetFocus(target);
+    }
+}
+
 void ShowActiveSheet(TPageControl& pages) {
     for (TTabSheet* sheet : pages.Sheets()) {
         HWND window = HandleOf(*sheet);
@@ -209,6 +237,7 @@ void ShowActiveSheet(TPageControl& pages) {
             ::ShowWindow(window, show ? SW_SHOW : SW_HIDE);
         }
     }
+    KeepFocusOnActivePage(pages);
 }
 
 void TWin32Peer::Changed(TChange what) {
