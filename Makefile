@@ -29,7 +29,8 @@ demo: dist
 	scripts/demo.sh $(NATIVE) $(DIST)
 
 test-deps:
-	scripts/deps.sh build win pictures help fuzz
+	scripts/deps.sh build win pictures help fuzz browser
+	scripts/npm-deps.sh
 
 # The whole native suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: test-deps

@@ -22,6 +22,11 @@ for group in "$@"; do
         need_i386=1
     fi
     for p in $(pkgs_for "$group"); do
+        # Node.js may come from elsewhere with its own npm; a working command is as good as the package.
+        case "$p" in
+        nodejs) command -v node >/dev/null 2>&1 && continue ;;
+        npm) command -v npm >/dev/null 2>&1 && continue ;;
+        esac
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
             want+=("$p")
         fi
