@@ -131,7 +131,16 @@ bool IsPlainFileName(std::string_view title) {
         if (static_cast<unsigned char>(c) < 32 || InvalidFileNameChars.find(c) != std::string_view::npos)
             return false;
     }
-    return true;
+    // Windows drops a trailing dot, so "Sea." would name the folder "Sea"; and the page T + ".htm" must fit the
+    // 255 characters of one name.
+    if (t.back() == '.' || t.size() + 4 > 255)
+        return false;
+    // Device names stay devices whatever extension follows them.
+    const std::string stem = Trim(UpperCase(t.substr(0, t.find('.'))));
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+        return false;
+    const bool port = stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0);
+    return !(port && stem[3] >= '1' && stem[3] <= '9');
 }
 
 } // namespace tessary

@@ -174,6 +174,20 @@ TEST(Text, PlainFileNames) {
         {"a|b", false},
         {"a\tb", false},
         {std::string("a\0b", 3), false},
+        {"Sea.", false},
+        {"Sea. ", false},
+        {"Sea.v2", true},
+        {"CON", false},
+        {"con.txt", false},
+        {"Nul", false},
+        {"COM1", false},
+        {"lpt9.htm", false},
+        {"COM0", true},
+        {"Console", true},
+        {"LPT10", true},
+        {std::string(251, 'a'), true},
+        {std::string(252, 'a'), false},
+        {std::string(300, 'a'), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.title));
