@@ -1,0 +1,467 @@
+#!/usr/bin/env bash
+# The Windows programs under Wine: the unit tests of the Windows-only code, then real installers made by
+# tessary-build, run silently (/S /LOG=) in a throw-away prefix whose Active Desktop object is our recording
+# stand-in, and checked from the outside: files, log, exit code, temporary folder, the recorded calls.
+#
+# Usage: tests/e2e/run.sh BUILD_NATIVE BUILD_WIN
+#   BUILD_NATIVE  the native build (tessary-build, tessary-make-project, the data files); built here when stale
+#   BUILD_WIN     the Windows build (installer.exe); the Wine prefix, the test programs and the work files go
+#                 below it, in wine-e2e/ and wine-tests-*/
+# Ends with the line "N passed, M failed"; exits non-zero when anything failed.
+set -uo pipefail
+
+[ $# -eq 2 ] || { echo "Usage: $0 BUILD_NATIVE BUILD_WIN" >&2; exit 2; }
+repo=$(realpath "$(dirname "$0")/../..")
+native=$(realpath -m "$1")
+win=$(realpath -m "$2")
+jobs=2
+
+passed=0
+failed=0
+failed_names=()
+
+finish() {
+    echo
+    if [ "$failed" -gt 0 ]; then
+        echo "Failed:"
+        printf '  %s\n' "${failed_names[@]}"
+    fi
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+    exit
+}
+
+# Preparation that the tests cannot do without: a failure ends the run as one failed test.
+abort() {
+    echo "ABORT $*" >&2
+    failed=$((failed + 1))
+    failed_names+=("preparation: $*")
+    finish
+}
+
+# One case: problems collected while it runs, judged at its end.
+case_name=""
+problems=()
+begin() {
+    case_name=$1
+    problems=()
+}
+problem() { problems+=("$*"); }
+end() {
+    if [ ${#problems[@]} -eq 0 ]; then
+        passed=$((passed + 1))
+        echo "PASS  $case_name"
+    else
+        failed=$((failed + 1))
+        failed_names+=("$case_name")
+        echo "FAIL  $case_name"
+        printf '        %s\n' "${problems[@]}"
+    fi
+}
+
+# ---------------------------------------------------------------------------------------------------------------
+# Preparation: Wine, the native tools, the Windows programs.
+
+# shellcheck source=../../scripts/wine-env.sh
+source "$repo/scripts/wine-env.sh"
+wine_env_install || abort "Wine could not be installed"
+if [ "$WINE_BITS" = 32 ]; then
+    arch=i686
+else
+    arch=x86_64
+    echo "NOTE  this machine's Wine runs only 64-bit programs: testing an x86_64 build of the installer made from"
+    echo "      the same sources (the product itself is the i686 build in $win)"
+fi
+
+step() { echo "...   $*"; }
+quiet() {
+    local out
+    out=$("$@" 2>&1) || {
+        echo "$out" | tail -30 >&2
+        return 1
+    }
+}
+
+step "native tools in $native"
+if [ ! -f "$native/CMakeCache.txt" ]; then
+    quiet cmake -S "$repo" -B "$native" -DCMAKE_BUILD_TYPE=Release || abort "cannot configure $native"
+fi
+quiet cmake --build "$native" -j "$jobs" --target tessary-build tessary-make-project tessary_data ||
+    abort "cannot build the native tools"
+quiet cmake -S "$repo/tests/e2e" -B "$native/e2e-tools" -DCMAKE_BUILD_TYPE=Release &&
+    quiet cmake --build "$native/e2e-tools" -j "$jobs" || abort "cannot build the package helper"
+builder=$native/tools/builder/tessary-build
+project_maker=$native/tools/project/tessary-make-project
+helper=$native/e2e-tools/e2e-package
+data=$native/data/out
+examples=$native/data/examples
+
+step "Windows programs ($arch)"
+toolchain=$repo/tests/win32/mingw-tests.cmake
+if [ "$arch" = i686 ]; then
+    stub_build=$win
+    if [ ! -f "$win/CMakeCache.txt" ]; then
+        quiet cmake -S "$repo" -B "$win" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-i686.cmake" ||
+            abort "cannot configure $win"
+    fi
+else
+    stub_build=$win/x64-e2e
+    if [ ! -f "$stub_build/CMakeCache.txt" ]; then
+        quiet cmake -S "$repo" -B "$stub_build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+            -DTESSARY_TEST_ARCH=x86_64 -DTESSARY_SKIP="maker;tools" || abort "cannot configure $stub_build"
+    fi
+fi
+quiet cmake --build "$stub_build" -j "$jobs" --target installer_exe || abort "cannot build installer.exe"
+stub=$stub_build/installer/installer.exe
+[ -f "$stub" ] || abort "no $stub"
+
+tests_build=$win/wine-tests-$arch
+if [ ! -f "$tests_build/CMakeCache.txt" ]; then
+    quiet cmake -S "$repo/tests/win32" -B "$tests_build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTESSARY_TEST_ARCH=$arch || abort "cannot configure $tests_build"
+fi
+quiet cmake --build "$tests_build" -j "$jobs" || abort "cannot build the Windows test programs"
+
+step "a fresh Wine prefix"
+env_dir=$win/wine-e2e
+wine_env_create "$env_dir" || abort "cannot create the Wine prefix"
+trap wine_env_stop EXIT
+work=$env_dir/work
+mkdir -p "$work/logs" "$work/installers" "$work/projects"
+
+# ---------------------------------------------------------------------------------------------------------------
+# The unit tests of the Windows-only code; each GoogleTest test counts as one.
+
+step "win32_tests.exe"
+wine_run "$tests_build/win32_tests.exe" 2>&1 | tr -d '\r' >"$work/win32_tests.log"
+gtest_rc=${PIPESTATUS[0]}
+gtest_passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\.$/\1/p' "$work/win32_tests.log")
+gtest_failed=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:$/\1/p' "$work/win32_tests.log")
+if [ -z "$gtest_passed" ]; then
+    tail -20 "$work/win32_tests.log"
+    abort "win32_tests.exe ran no tests (exit code $gtest_rc)"
+fi
+passed=$((passed + gtest_passed))
+if [ -n "$gtest_failed" ]; then
+    failed=$((failed + gtest_failed))
+    grep -B2 -A12 'Failure$' "$work/win32_tests.log" | sed 's/^/        /'
+    while read -r name; do
+        failed_names+=("win32_tests: $name")
+    done < <(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_./]*\)\( (.*)\)\?$/\1/p' "$work/win32_tests.log" | sort -u)
+fi
+echo "      win32_tests.exe: $gtest_passed passed, ${gtest_failed:-0} failed (log: $work/win32_tests.log)"
+
+# ---------------------------------------------------------------------------------------------------------------
+# The Active Desktop object: our stand-in, the stock one, or none.
+
+clsid='{75048700-EF1F-11D0-9888-006097DEACF9}'
+class_key="HKLM\\Software\\Classes\\CLSID\\$clsid"
+view=$(wine_reg_view)
+calls=$work/desktop-calls.log
+export TESSARY_FAKE_DESKTOP_LOG
+TESSARY_FAKE_DESKTOP_LOG=$(wine_win_path "$calls")
+
+stock_server=$(wine_run reg query "$class_key\\InprocServer32" /ve "$view" 2>/dev/null |
+    tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')
+[ -n "$stock_server" ] || abort "Wine has no Active Desktop object of its own to replace"
+
+fake_dll=$env_dir/prefix/drive_c/tessary-test/fake-desktop.dll
+mkdir -p "$(dirname "$fake_dll")"
+cp "$tests_build/fake-desktop/fake-desktop.dll" "$fake_dll"
+
+register_desktop() {
+    local server=$1
+    wine_run reg add "$class_key" /ve /d ActiveDesktop /f "$view" >/dev/null &&
+        wine_run reg add "$class_key\\InprocServer32" /ve /d "$server" /f "$view" >/dev/null &&
+        wine_run reg add "$class_key\\InprocServer32" /v ThreadingModel /d Apartment /f "$view" >/dev/null
+}
+use_fake_desktop() { register_desktop 'C:\tessary-test\fake-desktop.dll' || abort "cannot register the stand-in"; }
+use_stock_desktop() { register_desktop "$stock_server" || abort "cannot register Wine's own object again"; }
+use_no_desktop() { wine_run reg delete "$class_key" /f "$view" >/dev/null || abort "cannot remove the class"; }
+
+# ---------------------------------------------------------------------------------------------------------------
+# Installers and how to check what they did.
+
+docs=$WINE_DOCS_UNIX
+base_unix="$docs/Zizid Averovozos"
+base_win="$WINE_DOCS_WIN\\Zizid Averovozos"
+
+# A project from readable parts: NAME MOVIE then KEY=VALUE settings over the defaults below; the licence and the
+# overlay text come from LICENCE_TEXT and OVERLAY_TEXT. Texts are written in the ANSI code page (Windows-1252), as
+# the maker writes them.
+make_project() {
+    local name=$1 movie=$2
+    shift 2
+    local dir=$work/projects/$name
+    mkdir -p "$dir"
+    local -A settings=([FileTitle]=$name [BackgroundColor]=clBlack [TransparentBackground]=0 [ShowLicense]=0
+        [ShowText]=0 [URL]= [TextColor]=clWhite [TextBGColor]=clBlack [TextBGTransparent]=1 [OutputFile]=out.exe
+        [Loop]=1)
+    local pair
+    for pair in "$@"; do
+        settings[${pair%%=*}]=${pair#*=}
+    done
+    {
+        # A GUID of its own for each project, the same in every run.
+        printf '[MetaData]\r\nVersion=3\r\nGUID={0F6B3A52-7C1D-4E8A-9B20-%012X}\r\n' "$(cksum <<<"$name" | cut -d' ' -f1)"
+        printf '[FlashFiles]\r\nCount=1\r\nFlash0=%s\r\n[Settings]\r\n' "$movie"
+        local key
+        for key in FileTitle BackgroundColor TransparentBackground ShowLicense ShowText URL TextColor TextBGColor \
+            TextBGTransparent OutputFile Loop; do
+            printf '%s=%s\r\n' "$key" "${settings[$key]}"
+        done
+    } | iconv -f UTF-8 -t CP1252 >"$dir/settings.ini"
+    printf '%s' "${LICENCE_TEXT:-}" | iconv -f UTF-8 -t CP1252 >"$dir/license.txt"
+    printf '%s' "${OVERLAY_TEXT:-}" | iconv -f UTF-8 -t CP1252 >"$dir/text.txt"
+    "$project_maker" "$dir/project.qvtx" "$dir/settings.ini" "$dir/license.txt" "$dir/text.txt" >&2 || return 1
+    echo "$dir/project.qvtx"
+}
+
+build_installer() {
+    local project=$1 out=$2
+    "$builder" "$project" -o "$out" --stub "$stub" --data "$data" >"$out.build.log" 2>&1
+}
+
+# Reads what the package holds: entries, the page to expect, the title (as UTF-8 here) and the movie kind.
+inspect() {
+    local installer=$1
+    expect_dir=$installer.expected
+    rm -rf "$expect_dir"
+    mkdir -p "$expect_dir"
+    local info
+    info=$("$helper" extract "$installer" "$expect_dir") || return 1
+    title=$(echo "$info" | sed -n 's/^title=//p' | iconv -f CP1252 -t UTF-8)
+    video=$(echo "$info" | sed -n 's/^video=//p')
+}
+
+# Runs an installer silently with an empty documents folder and an empty call log; sets rc, log and log_text.
+# The log and the console output are kept in work/logs under NAME (default: the installer's name).
+run_silent() {
+    local installer=$1 name=${2:-$(basename "$1" .exe)}
+    log=$work/logs/$name.log
+    rm -f "$log" "$calls"
+    rm -rf "${docs:?}"/*
+    ls -A "$WINE_TEMP_UNIX" >"$work/temp-before"
+    (cd "$work" && wine_run "$installer" /S "/LOG=$(wine_win_path "$log")" >"$work/logs/$name.out" 2>&1)
+    rc=$?
+    ls -A "$WINE_TEMP_UNIX" >"$work/temp-after"
+    [ -f "$log" ] && log_text=$(iconv -f CP1252 -t UTF-8 "$log" | tr -d '\r') || log_text=""
+}
+
+check_exit_code() {
+    local expected=$1
+    [ "$rc" = "$expected" ] || problem "exit code $rc, expected $expected"
+    [ -f "$log" ] || { problem "no log file written"; return; }
+    grep -qx "Exit code: $rc" <<<"$log_text" || problem "the log does not end with 'Exit code: $rc'"
+}
+
+check_temp_unchanged() {
+    cmp -s "$work/temp-before" "$work/temp-after" ||
+        problem "left in the temporary folder: $(comm -13 "$work/temp-before" "$work/temp-after" | tr '\n' ' ')"
+}
+
+check_no_calls() {
+    [ ! -s "$calls" ] || problem "the Active Desktop stand-in was called: $(tr -d '\r' <"$calls" | tr '\n' ';')"
+}
+
+check_documents_empty() {
+    local left
+    left=$(cd "$docs" && find . -mindepth 1 | sort | tr '\n' ' ')
+    [ -z "$left" ] || problem "written into the documents folder: $left"
+}
+
+# The system's text for a code, as the installer is to quote it; empty where the system has none.
+system_text() { wine_run "$tests_build/system-text.exe" "$1" | tr -d '\r' | iconv -f CP1252 -t UTF-8; }
+
+log_line() { sed -n "s/^$1: //p" <<<"$log_text" | head -1; }
+
+# The wallpaper folder holds exactly the page and the movie files, each byte for byte what the package holds.
+check_files_in_place() {
+    local folder="$base_unix/$title"
+    [ -d "$folder" ] || { problem "no folder '$folder'"; return; }
+    local expected
+    if [ "$video" = 1 ]; then
+        expected=$(printf '%s\n' "$title.htm" FLVPlayer.swf Wallpaper.flv swfobject.js | LC_ALL=C sort)
+    else
+        expected=$(printf '%s\n' "$title.htm" Wallpaper.swf | LC_ALL=C sort)
+    fi
+    local found
+    found=$(cd "$folder" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort)
+    [ "$found" = "$expected" ] || problem "files in the folder: $(echo $found), expected: $(echo $expected)"
+
+    same "$expect_dir/page.htm" "$folder/$title.htm" "the page"
+    if [ "$video" = 1 ]; then
+        same "$expect_dir/entry-2" "$folder/Wallpaper.flv" "Wallpaper.flv"
+        same "$expect_dir/entry-3" "$folder/FLVPlayer.swf" "FLVPlayer.swf"
+        same "$expect_dir/entry-4" "$folder/swfobject.js" "swfobject.js"
+    else
+        same "$expect_dir/entry-2" "$folder/Wallpaper.swf" "Wallpaper.swf"
+    fi
+}
+
+same() {
+    local expected=$1 actual=$2 what=$3
+    [ -f "$actual" ] || { problem "$what is missing"; return; }
+    cmp -s "$expected" "$actual" || problem "$what differs from the package: $(cmp "$expected" "$actual" 2>&1 | head -1)"
+}
+
+# ---------------------------------------------------------------------------------------------------------------
+# Silent installs that succeed.
+
+step "making the installers"
+# The movie kind goes by the extension in any letter case: one project names the video in capitals.
+ln -sf "$examples/demo.flv" "$work/projects/demo.FLV"
+movie_project=$(make_project movie "$examples/demo.swf" "FileTitle=Sea Movie" 'BackgroundColor=$00804020' \
+    TransparentBackground=1) || abort "cannot make the movie project"
+video_project=$(make_project video "$examples/demo.flv" "FileTitle=River Video" Loop=0) ||
+    abort "cannot make the video project"
+licence_project=$(LICENCE_TEXT=$'Licence of the café wallpaper\r\nUse it freely.\r\n' make_project licence \
+    "$examples/demo.swf" "FileTitle=Café Licence" BackgroundColor=clWhite ShowLicense=1) ||
+    abort "cannot make the licence project"
+overlay_project=$(OVERLAY_TEXT=$'Made with <b>Tessary</b> & friends\r\nSecond line\r\n' make_project overlay \
+    "$work/projects/demo.FLV" "FileTitle=Overlay Video" 'BackgroundColor=$000000FF' ShowText=1 \
+    'URL=http://www.tessary.example/?a=1&b=2' TextColor=clYellow 'TextBGColor=$00102030' TextBGTransparent=0) ||
+    abort "cannot make the overlay project"
+
+use_fake_desktop
+for kind in movie video licence overlay; do
+    project_var=${kind}_project
+    installer=$work/installers/$kind.exe
+    begin "silent install: $kind"
+    if ! build_installer "${!project_var}" "$installer"; then
+        problem "tessary-build failed: $(tail -3 "$installer.build.log")"
+        end
+        continue
+    fi
+    inspect "$installer" || problem "the package helper cannot read $installer"
+    same "$examples/demo.$([ "$video" = 1 ] && echo flv || echo swf)" "$expect_dir/entry-2" "the packed movie"
+    run_silent "$installer"
+    check_exit_code 0
+    check_files_in_place
+    check_temp_unchanged
+    page_win="$base_win\\$title\\$title.htm"
+    [ "$(log_line Wallpaper)" = "$title" ] || problem "log names the wallpaper '$(log_line Wallpaper)'"
+    [ "$(log_line Page)" = "$page_win" ] || problem "log names the page '$(log_line Page)', expected '$page_win'"
+    if grep -q '^\(Error\|Warning\): ' <<<"$log_text"; then
+        problem "the log reports: $(grep '^\(Error\|Warning\): ' <<<"$log_text" | head -2)"
+    fi
+    progress=$(sed -n 's/^Progress: \([0-9]*\)%$/\1/p' <<<"$log_text" | tr '\n' ' ')
+    expected_progress=$([ "$video" = 1 ] && echo "10 20 50 80 100 " || echo "10 20 80 100 ")
+    [ "$progress" = "$expected_progress" ] || problem "progress went '$progress', expected '$expected_progress'"
+    expected_calls=$(printf 'SetWallpaper("%s", 0)\nApplyChanges(15)' "$page_win")
+    actual_calls=$(tr -d '\r' <"$calls" 2>/dev/null)
+    [ "$actual_calls" = "$expected_calls" ] ||
+        problem "Active Desktop calls: '$(echo $actual_calls)', expected '$(echo $expected_calls)'"
+    # A few facts of the page checked on their own, so that a wrong page builder cannot hide behind itself.
+    page="$base_unix/$title/$title.htm"
+    if [ -f "$page" ]; then
+        first=$(head -1 "$page" | iconv -f CP1252 -t UTF-8)
+        [ "$first" = "<HTML><TITLE>$title</TITLE>"$'\r' ] || problem "the page begins '$first'"
+        [ "$(tail -c 9 "$page" | od -An -c | tr -d ' ')" = '</HTML>\r\n' ] ||
+            problem "the page does not end with </HTML> CR LF"
+        movie_name=$([ "$video" = 1 ] && echo 'file=Wallpaper.flv' || echo 'value="Wallpaper.swf"')
+        grep -q "$movie_name" "$page" || problem "the page does not name $movie_name"
+    fi
+    end
+done
+
+# ---------------------------------------------------------------------------------------------------------------
+# Failures.
+
+movie_installer=$work/installers/movie.exe
+if [ -f "$movie_installer" ]; then
+    inspect "$movie_installer"
+
+    begin "damaged installer: cut in half"
+    damaged=$work/installers/truncated.exe
+    # The program itself whole, or Windows would not start it; the package after it cut in half.
+    stub_size=$(stat -c %s "$stub")
+    head -c $((stub_size + ($(stat -c %s "$movie_installer") - stub_size) / 2)) "$movie_installer" >"$damaged"
+    run_silent "$damaged"
+    check_exit_code 1
+    [ -n "$(log_line Error)" ] || problem "the log gives no error"
+    check_documents_empty
+    check_temp_unchanged
+    check_no_calls
+    end
+
+    begin "damaged installer: entry count in the trailer"
+    damaged=$work/installers/bad-count.exe
+    "$helper" damage "$movie_installer" "$damaged" count
+    run_silent "$damaged"
+    check_exit_code 1
+    [ "$(log_line Error)" = "Stream read error" ] || problem "error '$(log_line Error)', expected 'Stream read error'"
+    check_documents_empty
+    check_temp_unchanged
+    check_no_calls
+    end
+
+    begin "damaged installer: the movie's size in the trailer"
+    damaged=$work/installers/bad-movie-size.exe
+    "$helper" damage "$movie_installer" "$damaged" size:2
+    run_silent "$damaged"
+    check_exit_code 1
+    [ "$(log_line Error)" = "Stream read error" ] || problem "error '$(log_line Error)', expected 'Stream read error'"
+    # The page comes before the movie, so it is there; the movie is not.
+    same "$expect_dir/page.htm" "$base_unix/$title/$title.htm" "the page"
+    [ ! -e "$base_unix/$title/Wallpaper.swf" ] || problem "Wallpaper.swf was written from a damaged entry"
+    check_temp_unchanged
+    check_no_calls
+    end
+
+    begin "Wine's own Active Desktop object (E_NOTIMPL)"
+    use_stock_desktop
+    run_silent "$movie_installer" stock-desktop
+    [ "$rc" != 0 ] || problem "exit code 0 although the wallpaper was not set"
+    check_exit_code "$rc"
+    warning=$(log_line Warning)
+    [ -n "$warning" ] || problem "the log gives no warning"
+    grep -qF "$(system_text 0x80004001)" <<<"$warning" ||
+        problem "the warning lacks the system's text for E_NOTIMPL ('$(system_text 0x80004001)'): '$warning'"
+    [ -z "$(log_line Error)" ] || problem "the log gives an error: $(log_line Error)"
+    check_files_in_place
+    check_temp_unchanged
+    check_no_calls
+    end
+
+    begin "no Active Desktop object registered"
+    use_no_desktop
+    run_silent "$movie_installer" no-desktop
+    check_exit_code 1
+    error=$(log_line Error)
+    grep -q ", ClassID: $clsid\$" <<<"$error" || problem "error '$error' does not end with ', ClassID: $clsid'"
+    # The system's text for REGDB_E_CLASSNOTREG; Wine has none, and then the code itself is to be named.
+    reason=$(system_text 0x80040154)
+    grep -qF "${reason:-80040154}" <<<"$error" || problem "error '$error' lacks '${reason:-80040154}'"
+    check_files_in_place
+    check_temp_unchanged
+    end
+    use_fake_desktop
+else
+    begin "failures of a damaged installer"
+    problem "no movie installer to damage"
+    end
+fi
+
+begin "a title that leads out of the wallpaper folder"
+escape_project=$(make_project escape "$examples/demo.swf" 'FileTitle=..\..\Escaped')
+if [ -z "$escape_project" ]; then
+    problem "tessary-make-project refused the project"
+else
+    if build_installer "$escape_project" "$work/installers/escape-by-builder.exe"; then
+        problem "tessary-build accepted the title ..\\..\\Escaped"
+    fi
+    escape=$work/installers/escape.exe
+    "$helper" pack "$escape" "$stub" "$escape_project" "$examples/demo.swf"
+    run_silent "$escape"
+    check_exit_code 1
+    grep -qF '..\..\Escaped' <<<"$(log_line Error)" || problem "error '$(log_line Error)' does not name the title"
+    check_documents_empty
+    escaped=$(find "$env_dir" -path "$work" -prune -o -name 'Escaped*' -print | head -3)
+    [ -z "$escaped" ] || problem "written outside the documents folder: $escaped"
+    check_temp_unchanged
+    check_no_calls
+fi
+end
+
+finish
