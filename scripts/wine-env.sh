@@ -37,30 +37,32 @@ wine_env__apt() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$@" >/dev/null
 }
 
-# Installs what is missing and sets WINE_BITS, WINELOADER and WINE (the loader to start programs with).
+# Installs what is missing and sets WINE_BITS, WINELOADER and WINE (the loader to start programs with). Also the
+# mingw compiler, posix thread model, for the test programs of the architecture that Wine runs here.
 wine_env_install() {
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
         local sudo=""
         [ "$(id -u)" -eq 0 ] || sudo=sudo
         $sudo dpkg --add-architecture i386
     fi
-    local want
-    want=$(wine_env__missing wine wine32:i386 xvfb xauth xdotool imagemagick)
-    [ -z "$want" ] || wine_env__apt $want || return 1
+    local want=()
+    read -ra want <<<"$(wine_env__missing wine wine32:i386 xvfb xauth xdotool imagemagick)"
+    [ ${#want[@]} -eq 0 ] || wine_env__apt "${want[@]}" || return 1
 
     if /usr/lib/wine/wine --version >/dev/null 2>&1; then
         WINE_BITS=32
         WINELOADER=/usr/lib/wine/wine
+        read -ra want <<<"$(wine_env__missing g++-mingw-w64-i686-posix libz-mingw-w64-dev)"
     else
         # wine32's loader is a 32-bit Linux program; this kernel will not start it.
-        want=$(wine_env__missing wine64 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev)
-        [ -z "$want" ] || wine_env__apt $want || return 1
-        if ! /usr/lib/wine/wine64 --version >/dev/null 2>&1; then
-            echo "wine-env: neither the 32-bit nor the 64-bit Wine loader runs on this machine" >&2
-            return 1
-        fi
         WINE_BITS=64
         WINELOADER=/usr/lib/wine/wine64
+        read -ra want <<<"$(wine_env__missing wine64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev)"
+    fi
+    [ ${#want[@]} -eq 0 ] || wine_env__apt "${want[@]}" || return 1
+    if ! "$WINELOADER" --version >/dev/null 2>&1; then
+        echo "wine-env: neither the 32-bit nor the 64-bit Wine loader runs on this machine" >&2
+        return 1
     fi
     WINE=$WINELOADER
     export WINE_BITS WINELOADER WINE
@@ -115,11 +117,13 @@ wine_env_create() {
 
     # The shell rewrites "Shell Folders" from "User Shell Folders" whenever it resolves a folder, so both.
     local shell='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer'
-    wine_run reg add "$shell\\Shell Folders" /v Personal /t REG_SZ /d "$WINE_DOCS_WIN" /f >/dev/null &&
-        wine_run reg add "$shell\\User Shell Folders" /v Personal /t REG_EXPAND_SZ /d "$WINE_DOCS_WIN" /f >/dev/null &&
-        wine_run reg add 'HKCU\Environment' /v TEMP /t REG_SZ /d "$WINE_TEMP_WIN" /f >/dev/null &&
-        wine_run reg add 'HKCU\Environment' /v TMP /t REG_SZ /d "$WINE_TEMP_WIN" /f >/dev/null ||
-        { echo "wine-env: could not set the user's folders" >&2; return 1; }
+    if ! { wine_run reg add "$shell\\Shell Folders" /v Personal /t REG_SZ /d "$WINE_DOCS_WIN" /f &&
+        wine_run reg add "$shell\\User Shell Folders" /v Personal /t REG_EXPAND_SZ /d "$WINE_DOCS_WIN" /f &&
+        wine_run reg add 'HKCU\Environment' /v TEMP /t REG_SZ /d "$WINE_TEMP_WIN" /f &&
+        wine_run reg add 'HKCU\Environment' /v TMP /t REG_SZ /d "$WINE_TEMP_WIN" /f; } >/dev/null; then
+        echo "wine-env: could not set the user's folders" >&2
+        return 1
+    fi
 }
 
 # Ends the prefix's server (and with it every program still running in the prefix).

@@ -88,8 +88,9 @@ if [ ! -f "$native/CMakeCache.txt" ]; then
 fi
 quiet cmake --build "$native" -j "$jobs" --target tessary-build tessary-make-project tessary_data ||
     abort "cannot build the native tools"
-quiet cmake -S "$repo/tests/e2e" -B "$native/e2e-tools" -DCMAKE_BUILD_TYPE=Release &&
-    quiet cmake --build "$native/e2e-tools" -j "$jobs" || abort "cannot build the package helper"
+quiet cmake -S "$repo/tests/e2e" -B "$native/e2e-tools" -DCMAKE_BUILD_TYPE=Release ||
+    abort "cannot configure the package helper"
+quiet cmake --build "$native/e2e-tools" -j "$jobs" || abort "cannot build the package helper"
 builder=$native/tools/builder/tessary-build
 project_maker=$native/tools/project/tessary-make-project
 helper=$native/e2e-tools/e2e-package
@@ -195,7 +196,7 @@ make_project() {
     local dir=$work/projects/$name
     mkdir -p "$dir"
     local -A settings=([FileTitle]=$name [BackgroundColor]=clBlack [TransparentBackground]=0 [ShowLicense]=0
-        [ShowText]=0 [URL]= [TextColor]=clWhite [TextBGColor]=clBlack [TextBGTransparent]=1 [OutputFile]=out.exe
+        [ShowText]=0 [URL]="" [TextColor]=clWhite [TextBGColor]=clBlack [TextBGTransparent]=1 [OutputFile]=out.exe
         [Loop]=1)
     local pair
     for pair in "$@"; do
@@ -287,7 +288,7 @@ check_files_in_place() {
     fi
     local found
     found=$(cd "$folder" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort)
-    [ "$found" = "$expected" ] || problem "files in the folder: $(echo $found), expected: $(echo $expected)"
+    [ "$found" = "$expected" ] || problem "files in the folder: $(tr '\n' '|' <<<"$found"), expected: $(tr '\n' '|' <<<"$expected")"
 
     same "$expect_dir/page.htm" "$folder/$title.htm" "the page"
     if [ "$video" = 1 ]; then
@@ -309,26 +310,26 @@ same() {
 # Silent installs that succeed.
 
 step "making the installers"
+declare -A projects
 # The movie kind goes by the extension in any letter case: one project names the video in capitals.
 ln -sf "$examples/demo.flv" "$work/projects/demo.FLV"
-movie_project=$(make_project movie "$examples/demo.swf" "FileTitle=Sea Movie" 'BackgroundColor=$00804020' \
+projects[movie]=$(make_project movie "$examples/demo.swf" "FileTitle=Sea Movie" 'BackgroundColor=$00804020' \
     TransparentBackground=1) || abort "cannot make the movie project"
-video_project=$(make_project video "$examples/demo.flv" "FileTitle=River Video" Loop=0) ||
+projects[video]=$(make_project video "$examples/demo.flv" "FileTitle=River Video" Loop=0) ||
     abort "cannot make the video project"
-licence_project=$(LICENCE_TEXT=$'Licence of the café wallpaper\r\nUse it freely.\r\n' make_project licence \
+projects[licence]=$(LICENCE_TEXT=$'Licence of the café wallpaper\r\nUse it freely.\r\n' make_project licence \
     "$examples/demo.swf" "FileTitle=Café Licence" BackgroundColor=clWhite ShowLicense=1) ||
     abort "cannot make the licence project"
-overlay_project=$(OVERLAY_TEXT=$'Made with <b>Tessary</b> & friends\r\nSecond line\r\n' make_project overlay \
+projects[overlay]=$(OVERLAY_TEXT=$'Made with <b>Tessary</b> & friends\r\nSecond line\r\n' make_project overlay \
     "$work/projects/demo.FLV" "FileTitle=Overlay Video" 'BackgroundColor=$000000FF' ShowText=1 \
     'URL=http://www.tessary.example/?a=1&b=2' TextColor=clYellow 'TextBGColor=$00102030' TextBGTransparent=0) ||
     abort "cannot make the overlay project"
 
 use_fake_desktop
 for kind in movie video licence overlay; do
-    project_var=${kind}_project
     installer=$work/installers/$kind.exe
     begin "silent install: $kind"
-    if ! build_installer "${!project_var}" "$installer"; then
+    if ! build_installer "${projects[$kind]}" "$installer"; then
         problem "tessary-build failed: $(tail -3 "$installer.build.log")"
         end
         continue
@@ -351,7 +352,7 @@ for kind in movie video licence overlay; do
     expected_calls=$(printf 'SetWallpaper("%s", 0)\nApplyChanges(15)' "$page_win")
     actual_calls=$(tr -d '\r' <"$calls" 2>/dev/null)
     [ "$actual_calls" = "$expected_calls" ] ||
-        problem "Active Desktop calls: '$(echo $actual_calls)', expected '$(echo $expected_calls)'"
+        problem "Active Desktop calls: '$(tr '\n' '|' <<<"$actual_calls")', expected '$(tr '\n' '|' <<<"$expected_calls")'"
     # A few facts of the page checked on their own, so that a wrong page builder cannot hide behind itself.
     page="$base_unix/$title/$title.htm"
     if [ -f "$page" ]; then
