@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Takes screenshots of the maker's window under Wine on a virtual X screen: the three pages and the About box.
-# Usage: scripts/screenshots.sh [WINDOWS_BUILD_DIR] [OUT_DIR]
+# Usage: scripts/screenshots.sh [WINDOWS_BUILD_DIR] [OUT_DIR] [NATIVE_BUILD_DIR]
+# With a native build (default build/) the maker also starts with the example movie, video and project on its
+# command line, showing the preview; the data files of dist/ are put beside it.
 # Needs: wine, xvfb, xdotool, imagemagick (scripts/deps.sh wine). Where the kernel runs no 32-bit programs (and so
 # no 32-bit Wine), a 64-bit copy of the maker is built from the same sources beside the build and shown instead;
 # that needs wine64 and g++-mingw-w64-x86-64.
@@ -13,6 +15,7 @@ if [ "${1:-}" = --inner ]; then
 fi
 build=$(realpath "${1:-build-win}")
 out=$(realpath -m "${2:-$build/screenshots}")
+native=$(realpath -m "${3:-build}")
 source_dir=$(realpath "$(dirname "$0")/..")
 mkdir -p "$out"
 
@@ -37,6 +40,9 @@ else
     export WINELOADER=$wine
 fi
 [ -f "$exe" ] || { echo "screenshots.sh: $exe not built" >&2; exit 1; }
+if [ -z "$inner" ] && [ -d "$source_dir/dist" ]; then
+    find "$source_dir/dist" -maxdepth 1 -type f ! -name '*.exe' -exec cp -f {} "$(dirname "$exe")/" \;
+fi
 
 # A prefix of our own under the build folder, made once; nothing of the user's Wine set-up is touched.
 export WINEPREFIX="$build/wineprefix-shots-$arch"
@@ -91,11 +97,30 @@ inner() {
     sleep 2
     kill "$wine_pid" 2>/dev/null || true
     wineserver -k || true
+
+    # Started with a file on the command line: a movie and a video show the Flash page with the preview, a project
+    # opens on the first page.
+    local examples="$native/data/examples"
+    local name file
+    for name in swf flv qvtx; do
+        file="$examples/demo.$name"
+        [ -f "$file" ] || continue
+        "$wine" explorer /desktop=shot,800x600 "$exe" "Z:${file//\//\\}" >/dev/null 2>&1 &
+        wine_pid=$!
+        sleep 8
+        xdotool mousemove 250 12 click 1
+        sleep 1
+        shot "maker-cmdline-$name"
+        xdotool key alt+F4
+        sleep 2
+        kill "$wine_pid" 2>/dev/null || true
+        wineserver -k || true
+    done
 }
 if [ -n "$inner" ]; then
     inner
     exit 0
 fi
-xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inner "$build" "$out"
+xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inner "$build" "$out" "$native"
 echo "Screenshots in $out:"
 ls "$out"
