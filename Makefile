@@ -9,7 +9,7 @@ ASAN := build-asan
 FUZZ_SECONDS ?= 600
 FUZZ_SMOKE_SECONDS ?= 10
 
-.PHONY: demo test native windows dist deps test-deps sanitize fuzz fuzz-smoke clean
+.PHONY: demo test native windows dist deps test-deps sanitize fuzz fuzz-smoke test-wine clean
 
 deps:
 	scripts/deps.sh build win pictures help
@@ -45,8 +45,12 @@ fuzz: test-deps
 fuzz-smoke: test-deps
 	scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
 
+# The Windows programs under Wine: Windows-only code, silent installs, the wizard and the maker driven as a user.
+test-wine: dist
+	scripts/wine-tests.sh $(NATIVE) $(WINDOWS)
+
 # The main suite runs last so that its summary closes the output.
-test: test-deps dist sanitize fuzz-smoke
+test: test-deps dist sanitize fuzz-smoke test-wine
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
 
 clean:

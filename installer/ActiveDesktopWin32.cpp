@@ -97,6 +97,11 @@ public:
 
     std::string ErrorText(THResult hr) override {
         std::string text = SysErrorMessage(static_cast<DWORD>(hr));
+        // Some systems (Wine among them) have no text for the COM results met here; these are Windows' own words.
+        if (text.empty() && static_cast<DWORD>(hr) == 0x80040154u)
+            text = "Class not registered";
+        if (text.empty() && static_cast<DWORD>(hr) == 0x80004001u)
+            text = "Not implemented";
         if (text.empty()) {
             char code[32];
             std::snprintf(code, sizeof code, "Error %08lX", static_cast<unsigned long>(static_cast<DWORD>(hr)));

@@ -7,7 +7,7 @@ mkdir -p "$dist"
 copy_if() { [ -f "$1" ] && cp -f "$1" "$2" || true; }
 copy_if "$windows/maker/Tessary.exe" "$dist/Tessary.exe"
 copy_if "$windows/installer/installer.exe" "$dist/installer.dat"
-copy_if "$windows/tools/tessary-build.exe" "$dist/tessary-build.exe"
+copy_if "$windows/tools/builder/tessary-build.exe" "$dist/tessary-build.exe"
 if [ -d "$native/data/out" ]; then
     cp -f "$native"/data/out/* "$dist"/
 fi

@@ -27,11 +27,8 @@ else
     arch=win64
     if [ -z "$inner" ]; then
         echo "screenshots.sh: no 32-bit programs here; building a 64-bit copy of the maker in $build/x64"
-        cmake -S "$source_dir" -B "$build/x64" -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=x86_64 \
-            -DCMAKE_C_COMPILER=x86_64-w64-mingw32-gcc -DCMAKE_CXX_COMPILER=x86_64-w64-mingw32-g++ \
-            -DCMAKE_RC_COMPILER=x86_64-w64-mingw32-windres -DCMAKE_FIND_ROOT_PATH=/usr/x86_64-w64-mingw32 \
-            -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY \
-            -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY >/dev/null
+        cmake -S "$source_dir" -B "$build/x64" -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-x86_64.cmake" >/dev/null
         cmake --build "$build/x64" -j "$(nproc)" --target tessary_exe >/dev/null
     fi
     exe="$build/x64/maker/Tessary.exe"

@@ -115,6 +115,14 @@ wine_env_create() {
     # One server for the whole run: starting one per program costs seconds each time.
     wineserver -p
 
+    # Wine's own Tahoma and Marlett (the title-bar glyphs), where this Wine does not find its font folder by itself:
+    # without them the windows are drawn with a wider fallback font.
+    cp /usr/share/wine/fonts/{tahoma,tahomabd,marlett}.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+    local fonts='HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts'
+    wine_run reg add "$fonts" /v "Tahoma (TrueType)" /t REG_SZ /d tahoma.ttf /f >/dev/null 2>&1
+    wine_run reg add "$fonts" /v "Tahoma Bold (TrueType)" /t REG_SZ /d tahomabd.ttf /f >/dev/null 2>&1
+    wine_run reg add "$fonts" /v "Marlett (TrueType)" /t REG_SZ /d marlett.ttf /f >/dev/null 2>&1
+
     # The shell rewrites "Shell Folders" from "User Shell Folders" whenever it resolves a folder, so both.
     local shell='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer'
     if ! { wine_run reg add "$shell\\Shell Folders" /v Personal /t REG_SZ /d "$WINE_DOCS_WIN" /f &&

@@ -106,10 +106,11 @@ if [ "$arch" = i686 ]; then
             abort "cannot configure $win"
     fi
 else
-    stub_build=$win/x64-e2e
+    # The 64-bit copy of the Windows build that every Wine suite of this machine shares.
+    stub_build=$win/x64
     if [ ! -f "$stub_build/CMakeCache.txt" ]; then
-        quiet cmake -S "$repo" -B "$stub_build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-            -DTESSARY_TEST_ARCH=x86_64 -DTESSARY_SKIP="maker;tools" || abort "cannot configure $stub_build"
+        quiet cmake -S "$repo" -B "$stub_build" -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-x86_64.cmake" || abort "cannot configure $stub_build"
     fi
 fi
 quiet cmake --build "$stub_build" -j "$jobs" --target installer_exe || abort "cannot build installer.exe"

@@ -7,7 +7,7 @@
 #
 # NATIVE_BUILD holds tests/installer/make-test-installer, WINDOWS_BUILD holds installer/installer.exe. Where the
 # kernel cannot run 32-bit programs there is no 32-bit Wine loader: give a build made with
-# tests/wine/mingw-x86_64.cmake then (the same sources as a 64-bit program).
+# cmake/mingw-x86_64.cmake then (the same sources as a 64-bit program).
 # Needs: wine, xvfb (Xvfb), xdotool, imagemagick (import).
 set -euo pipefail
 
@@ -24,7 +24,7 @@ else
     loader=/usr/lib/wine/wine64
     if ! i686-w64-mingw32-objdump -f "$stub" 2>/dev/null | grep -q x86-64 &&
         ! x86_64-w64-mingw32-objdump -f "$stub" 2>/dev/null | grep -q x86-64; then
-        echo "this machine has no 32-bit Wine loader; build the installer with tests/wine/mingw-x86_64.cmake" >&2
+        echo "this machine has no 32-bit Wine loader; build the installer with cmake/mingw-x86_64.cmake" >&2
         exit 2
     fi
 fi
