@@ -432,9 +432,10 @@ if [ -f "$movie_installer" ]; then
     check_exit_code 1
     error=$(log_line Error)
     grep -q ", ClassID: $clsid\$" <<<"$error" || problem "error '$error' does not end with ', ClassID: $clsid'"
-    # The system's text for REGDB_E_CLASSNOTREG; Wine has none, and then the code itself is to be named.
+    # The system's text for REGDB_E_CLASSNOTREG; where the system has none (Wine), the installer's own words.
     reason=$(system_text 0x80040154)
-    grep -qF "${reason:-80040154}" <<<"$error" || problem "error '$error' lacks '${reason:-80040154}'"
+    grep -qF "${reason:-Class not registered}" <<<"$error" ||
+        problem "error '$error' lacks '${reason:-Class not registered}'"
     check_files_in_place
     check_temp_unchanged
     end
