@@ -1,6 +1,7 @@
 // The shell's Active Desktop object through COM. The interface is declared here as far as the calls we make.
 #include "installer/ActiveDesktop.h"
 
+#include "core/ComPtrWin32.h"
 #include "core/HandlesWin32.h"
 
 #include <objbase.h>
@@ -24,47 +25,10 @@ namespace {
 const CLSID ClsidActiveDesktop = {0x75048700, 0xEF1F, 0x11D0, {0x98, 0x88, 0x00, 0x60, 0x97, 0xDE, 0xAC, 0xF9}};
 const IID IidActiveDesktop = {0xF490EB00, 0x1240, 0x11D1, {0x98, 0x88, 0x00, 0x60, 0x97, 0xDE, 0xAC, 0xF9}};
 
-// Owns one reference to a COM interface.
-template <typename T> class TComPtr {
-public:
-    TComPtr() = default;
-    ~TComPtr() { Close(); }
-    TComPtr(const TComPtr&) = delete;
-    TComPtr& operator=(const TComPtr&) = delete;
-
-    T* Get() const { return FPointer; }
-    T* operator->() const { return FPointer; }
-    explicit operator bool() const { return FPointer != nullptr; }
-    // Where a COM call puts a new reference; the old one is released first.
-    void** Receive() {
-        Close();
-        return reinterpret_cast<void**>(&FPointer);
-    }
-    // Takes over a reference that the caller owned.
-    void Attach(T* pointer) {
-        Close();
-        FPointer = pointer;
-    }
-    T* Detach() {
-        T* p = FPointer;
-        FPointer = nullptr;
-        return p;
-    }
-    void Close() {
-        if (FPointer)
-            FPointer->Release();
-        FPointer = nullptr;
-    }
-
-private:
-    T* FPointer = nullptr;
-};
-
 class TShellActiveDesktop : public IActiveDesktopObject {
 public:
-    explicit TShellActiveDesktop(TComPtr<IUnknown>& object) {
-        FObject.Attach(object.Detach());
-        FQueryResult = FObject->QueryInterface(IidActiveDesktop, FDesktop.Receive());
+    explicit TShellActiveDesktop(TComPtr<IUnknown> object) : FObject(std::move(object)) {
+        FQueryResult = FObject->QueryInterface(IidActiveDesktop, FDesktop.ReceiveVoid());
     }
     bool Offered() const { return SUCCEEDED(FQueryResult) && FDesktop; }
 
@@ -85,11 +49,12 @@ public:
     TActiveDesktopCreation Create() override {
         TActiveDesktopCreation creation;
         TComPtr<IUnknown> object;
-        creation.CreateResult = ::CoCreateInstance(
-            ClsidActiveDesktop, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown, object.Receive());
+        creation.CreateResult =
+            ::CoCreateInstance(ClsidActiveDesktop, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                               object.ReceiveVoid());
         if (FAILED(creation.CreateResult) || !object)
             return creation;
-        auto desktop = std::make_unique<TShellActiveDesktop>(object);
+        auto desktop = std::make_unique<TShellActiveDesktop>(std::move(object));
         if (desktop->Offered())
             creation.Object = std::move(desktop);
         return creation;

@@ -8,6 +8,7 @@
 #include "core/SysUtils.h"
 #include "installer/ActiveDesktop.h"
 #include "installer/InstallSequence.h"
+#include "installer/InstallerFormUnit.h"
 
 #include "support/TempDir.h"
 
@@ -117,6 +118,17 @@ private:
     private:
         TRecordingActiveDesktop& FOwner;
     };
+};
+
+// The installer's own file, its pauses and its Active Desktop, for a wizard under test.
+class TFakePlatform : public IInstallerPlatform {
+public:
+    std::string Module;
+    std::vector<int> Pauses;
+    TRecordingActiveDesktop Desktop;
+    std::string ModuleFileName() override { return Module; }
+    void Pause(int milliseconds) override { Pauses.push_back(milliseconds); }
+    IActiveDesktopFactory& ActiveDesktop() override { return Desktop; }
 };
 
 class TRecordingInstallServices : public IInstallServices {

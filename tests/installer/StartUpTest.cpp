@@ -13,16 +13,6 @@ using namespace tessary::test;
 
 namespace {
 
-class TFakePlatform : public IInstallerPlatform {
-public:
-    std::string Module;
-    std::vector<int> Pauses;
-    TRecordingActiveDesktop Desktop;
-    std::string ModuleFileName() override { return Module; }
-    void Pause(int milliseconds) override { Pauses.push_back(milliseconds); }
-    IActiveDesktopFactory& ActiveDesktop() override { return Desktop; }
-};
-
 class StartUp : public ::testing::Test {
 protected:
     TempDir packages; // before the user's own temporary folder takes effect
@@ -30,13 +20,7 @@ protected:
     THeadless h;
     TFakePlatform platform;
 
-    std::vector<std::string> ErrorBoxes() const {
-        std::vector<std::string> texts;
-        for (const auto& box : h.Dialogs.MessageBoxes)
-            if (box.Icon == TMsgIcon::Error)
-                texts.push_back(box.Text);
-        return texts;
-    }
+    std::vector<std::string> ErrorBoxes() const { return h.Dialogs.ErrorTexts(); }
 };
 
 } // namespace

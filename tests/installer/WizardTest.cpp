@@ -12,16 +12,6 @@ using namespace tessary::test;
 
 namespace {
 
-class TFakePlatform : public IInstallerPlatform {
-public:
-    std::string Module;
-    std::vector<int> Pauses;
-    TRecordingActiveDesktop Desktop;
-    std::string ModuleFileName() override { return Module; }
-    void Pause(int milliseconds) override { Pauses.push_back(milliseconds); }
-    IActiveDesktopFactory& ActiveDesktop() override { return Desktop; }
-};
-
 // Records the bar's position each time the form asks for it to be painted.
 class TBarRecorder : public TPeer {
 public:

@@ -90,13 +90,7 @@ protected:
     }
 
     std::string Guid() const { return form->GUIDLabel.Caption().substr(6); }
-    std::vector<std::string> ErrorBoxes() const {
-        std::vector<std::string> texts;
-        for (const auto& box : h.Dialogs.MessageBoxes)
-            if (box.Icon == TMsgIcon::Error)
-                texts.push_back(box.Text);
-        return texts;
-    }
+    std::vector<std::string> ErrorBoxes() const { return h.Dialogs.ErrorTexts(); }
 
 private:
     std::optional<std::string> FOldTemp;

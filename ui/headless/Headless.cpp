@@ -36,6 +36,14 @@ TColor THeadlessWindows::ColorToRGB(TColor color) {
     return found == SystemColors.end() ? clBlack : found->second;
 }
 
+std::vector<std::string> TScriptedDialogs::ErrorTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& box : MessageBoxes)
+        if (box.Icon == TMsgIcon::Error)
+            texts.push_back(box.Text);
+    return texts;
+}
+
 TModalResult TScriptedDialogs::ShowMessageBox(const TMessageBox& box) {
     MessageBoxes.push_back(box);
     if (!FBoxAnswers.empty()) {

@@ -50,6 +50,8 @@ public:
 
     // What was shown, in order; the requests as each dialog opened.
     std::vector<TMessageBox> MessageBoxes;
+    // The texts of the standard error boxes among them.
+    std::vector<std::string> ErrorTexts() const;
     std::vector<TColorRequest> ColorRequests;
     std::vector<TFileRequest> FileRequests;
     bool AllAnswersUsed() const { return FBoxAnswers.empty() && FColorAnswers.empty() && FFileAnswers.empty(); }
