@@ -3,9 +3,8 @@
 # Usage: scripts/screenshots.sh [WINDOWS_BUILD_DIR] [OUT_DIR] [NATIVE_BUILD_DIR]
 # With a native build (default build/) the maker also starts with the example movie, video and project on its
 # command line, showing the preview; the data files of dist/ are put beside it.
-# Needs: wine, xvfb, xdotool, imagemagick (scripts/deps.sh wine). Where the kernel runs no 32-bit programs (and so
-# no 32-bit Wine), a 64-bit copy of the maker is built from the same sources beside the build and shown instead;
-# that needs wine64 and g++-mingw-w64-x86-64.
+# Wine and the tools come from scripts/wine-env.sh. Where the kernel runs no 32-bit programs (and so no 32-bit
+# Wine), a 64-bit copy of the maker is built from the same sources beside the build and shown instead.
 set -euo pipefail
 
 inner=""
@@ -19,12 +18,12 @@ native=$(realpath -m "${3:-build}")
 source_dir=$(realpath "$(dirname "$0")/..")
 mkdir -p "$out"
 
-if /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+# shellcheck source=wine-env.sh
+source "$source_dir/scripts/wine-env.sh"
+wine_env_install
+if [ "$WINE_BITS" = 32 ]; then
     exe="$build/maker/Tessary.exe"
-    arch=win32
-    wine=wine
 else
-    arch=win64
     if [ -z "$inner" ]; then
         echo "screenshots.sh: no 32-bit programs here; building a 64-bit copy of the maker in $build/x64"
         cmake -S "$source_dir" -B "$build/x64" -DCMAKE_BUILD_TYPE=Release \
@@ -32,27 +31,17 @@ else
         cmake --build "$build/x64" -j "$(nproc)" --target tessary_exe >/dev/null
     fi
     exe="$build/x64/maker/Tessary.exe"
-    # Debian's wine script prefers the 32-bit loader whenever it is installed.
-    wine=/usr/lib/wine/wine64
-    export WINELOADER=$wine
 fi
+wine=$WINE
 [ -f "$exe" ] || { echo "screenshots.sh: $exe not built" >&2; exit 1; }
 if [ -z "$inner" ] && [ -d "$source_dir/dist" ]; then
     find "$source_dir/dist" -maxdepth 1 -type f ! -name '*.exe' -exec cp -f {} "$(dirname "$exe")/" \;
 fi
 
-# A prefix of our own under the build folder, made once; nothing of the user's Wine set-up is touched.
-export WINEPREFIX="$build/wineprefix-shots-$arch"
-export WINEARCH=$arch
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-
 inner() {
     set -euo pipefail
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        "$wine" wineboot -i >/dev/null 2>&1 || true
-    fi
-    wineserver -w
+    # A throw-away prefix of our own under the build folder; nothing of the user's Wine set-up is touched.
+    wine_env_create "$build/wine-shots"
 
     # The virtual desktop gives the windows their frames; no window manager runs on the X screen.
     "$wine" explorer /desktop=shot,800x600 "$exe" >/dev/null 2>&1 &
@@ -93,7 +82,6 @@ inner() {
     xdotool key alt+F4
     sleep 2
     kill "$wine_pid" 2>/dev/null || true
-    wineserver -k || true
 
     # Started with a file on the command line: a movie and a video show the Flash page with the preview, a project
     # opens on the first page.
@@ -111,8 +99,8 @@ inner() {
         xdotool key alt+F4
         sleep 2
         kill "$wine_pid" 2>/dev/null || true
-        wineserver -k || true
     done
+    wine_env_stop
 }
 if [ -n "$inner" ]; then
     inner
