@@ -20,3 +20,13 @@ function(tessary_pictures outvar)
     endif()
     set(${outvar} ${files} PARENT_SCOPE)
 endfunction()
+
+# Makes the resource script rcfile of a Windows program embed the pictures: the target waits for them, the script
+# finds them on its include path (TESSARY_HAVE_PICTURES is defined) and is compiled again when one changes.
+function(tessary_embed_pictures target rcfile)
+    tessary_pictures(files)
+    add_dependencies(${target} tessary_pictures)
+    target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/data/pictures)
+    target_compile_definitions(${target} PRIVATE TESSARY_HAVE_PICTURES)
+    set_property(SOURCE ${rcfile} APPEND PROPERTY OBJECT_DEPENDS ${files})
+endfunction()
