@@ -33,11 +33,6 @@ TIniReader::TIniReader(std::string_view text) {
     }
 }
 
-bool TIniReader::HasValue(std::string_view section, std::string_view key) const {
-    auto s = FSections.find(std::string(section));
-    return s != FSections.end() && s->second.count(std::string(key)) != 0;
-}
-
 std::string TIniReader::ReadString(std::string_view section, std::string_view key, const std::string& fallback) const {
     auto s = FSections.find(std::string(section));
     if (s == FSections.end())

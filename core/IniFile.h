@@ -14,7 +14,6 @@ class TIniReader {
 public:
     explicit TIniReader(std::string_view text);
 
-    bool HasValue(std::string_view section, std::string_view key) const;
     std::string ReadString(std::string_view section, std::string_view key, const std::string& fallback) const;
     std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t fallback) const;
     bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;

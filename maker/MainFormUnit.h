@@ -130,8 +130,6 @@ public:
     void MMHomepageClick();
     void MMAboutClick();
 
-    const TMakerSetup& Setup() const { return FSetup; }
-
 private:
     void PickSwatchColor(TPanel& swatch);
     void ApplyEnablingRules();
