@@ -11,6 +11,8 @@ bool DirectoryExists(const std::string& path);
 bool CreateDir(const std::string& path);
 // Deletes a file; false when it could not be deleted. Callers that must not fail ignore the result.
 bool RemoveFile(const std::string& path);
+// Removes a folder only when it is empty; false when it is not, or could not be removed.
+bool RemoveEmptyDir(const std::string& path);
 // The system's text for its last error (errno / GetLastError).
 std::string LastSystemErrorMessage();
 // The folder of the running program, with its trailing delimiter.

@@ -89,6 +89,10 @@ bool RemoveFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
 }
 
+bool RemoveEmptyDir(const std::string& path) {
+    return ::rmdir(path.c_str()) == 0;
+}
+
 std::string LastSystemErrorMessage() {
     return std::strerror(errno);
 }

@@ -94,6 +94,10 @@ bool RemoveFile(const std::string& path) {
     return ::DeleteFileA(path.c_str()) != 0;
 }
 
+bool RemoveEmptyDir(const std::string& path) {
+    return ::RemoveDirectoryA(path.c_str()) != 0;
+}
+
 std::string LastSystemErrorMessage() {
     return SysErrorMessage(::GetLastError());
 }

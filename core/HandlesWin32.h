@@ -58,7 +58,14 @@ struct TRegKeyTraits {
     static void Close(HKEY h) { ::RegCloseKey(h); }
 };
 
+// Handles whose failure value is null: processes, threads, events.
+struct TKernelHandleTraits {
+    static HANDLE Invalid() { return nullptr; }
+    static void Close(HANDLE h) { ::CloseHandle(h); }
+};
+
 using TFileHandle = TUniqueHandle<HANDLE, TFileHandleTraits>;
+using TKernelHandle = TUniqueHandle<HANDLE, TKernelHandleTraits>;
 using TFindHandle = TUniqueHandle<HANDLE, TFindHandleTraits>;
 using TRegKey = TUniqueHandle<HKEY, TRegKeyTraits>;
 

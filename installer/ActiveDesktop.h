@@ -1,5 +1,5 @@
-// The shell's Active Desktop object, reduced to the two calls that make a page the desktop wallpaper. The Windows
-// edge is ActiveDesktopWin32.cpp; tests put a recording stand-in in its place.
+// The shell's Active Desktop object, reduced to the calls that read the wallpaper and make a page the wallpaper. The
+// Windows edge is ActiveDesktopWin32.cpp; tests put a recording stand-in in its place.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,8 @@ public:
     // path zero-terminated UTF-16.
     virtual THResult SetWallpaper(const std::u16string& path, std::uint32_t reserved) = 0;
     virtual THResult ApplyChanges(std::uint32_t flags) = 0;
+    // The current wallpaper's path (empty: none), so that an uninstall can put it back.
+    virtual THResult GetWallpaper(std::u16string& path) = 0;
 };
 
 struct TActiveDesktopCreation {

@@ -36,6 +36,15 @@ public:
         return FDesktop->SetWallpaper(reinterpret_cast<PCWSTR>(path.c_str()), reserved);
     }
     THResult ApplyChanges(std::uint32_t flags) override { return FDesktop->ApplyChanges(flags); }
+    THResult GetWallpaper(std::u16string& path) override {
+        // Room for the longest path the system takes; flags 0 asks for the wallpaper as it is set.
+        std::wstring buffer(32768, L'\0');
+        const HRESULT hr = FDesktop->GetWallpaper(buffer.data(), static_cast<UINT>(buffer.size()), 0);
+        path.clear();
+        if (SUCCEEDED(hr))
+            path.assign(reinterpret_cast<const char16_t*>(buffer.c_str()), buffer.find(L'\0'));
+        return hr;
+    }
 
 private:
     // Released in reverse order: the interface first, then the object.

@@ -3,11 +3,16 @@
 #include "core/DecompileUnit.h"
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
+#include "core/Guid.h"
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "installer/AnsiText.h"
 #include "installer/WallpaperPage.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
 
 namespace tessary {
 
@@ -17,10 +22,63 @@ void SaveEntry(TDecompileStream& package, std::int32_t index, const std::string&
     WriteWholeFile(path, entry->Bytes().data(), entry->Bytes().size());
 }
 
-void EnsureFolder(const std::string& path) {
-    // A folder that cannot be made shows up as the creation error of the first file written into it.
-    if (!DirectoryExists(path))
-        CreateDir(path);
+// What this run changed, so that a failure part way leaves the machine as it found it: files it created removed,
+// files it replaced back as they were, folders it created removed when then empty. A file about to be replaced is
+// first moved aside under a fresh name; the install's end deletes those copies, a failure moves them back.
+class TInstallUndo {
+public:
+    ~TInstallUndo() {
+        if (FKeep) {
+            for (const auto& file : FFiles)
+                if (!file.Aside.empty())
+                    RemoveFile(file.Aside);
+            return;
+        }
+        for (auto it = FFiles.rbegin(); it != FFiles.rend(); ++it) {
+            RemoveFile(it->Path);
+            if (!it->Aside.empty())
+                std::rename(it->Aside.c_str(), it->Path.c_str());
+        }
+        for (auto it = FFolders.rbegin(); it != FFolders.rend(); ++it)
+            RemoveEmptyDir(*it);
+    }
+    void Folder(const std::string& path) {
+        // A folder that cannot be made shows up as the creation error of the first file written into it.
+        if (!DirectoryExists(path) && CreateDir(path))
+            FFolders.push_back(path);
+    }
+    // Before a file is written; a new one is taken back on failure, even when only half of it was written.
+    void File(const std::string& path) {
+        TFile file{path, ""};
+        if (FileExists(path)) {
+            file.Aside = path + "." + NewGuidText() + ".old";
+            if (std::rename(path.c_str(), file.Aside.c_str()) != 0)
+                throw EFCreateError(path, LastSystemErrorMessage());
+        }
+        FFiles.push_back(file);
+    }
+    void Keep() { FKeep = true; }
+
+private:
+    struct TFile {
+        std::string Path;
+        std::string Aside; // where the file it replaces waits; empty: it is new
+    };
+    std::vector<TFile> FFiles;
+    std::vector<std::string> FFolders;
+    bool FKeep = false;
+};
+
+// The record of an earlier install into the same folder, when there is a readable one.
+std::optional<TUninstallRecord> EarlierRecord(const std::string& path) {
+    if (!FileExists(path))
+        return std::nullopt;
+    try {
+        const std::vector<std::uint8_t> text = ReadWholeFile(path);
+        return ParseUninstallRecord(std::string(text.begin(), text.end()));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 } // namespace
 
@@ -34,49 +92,104 @@ TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& pac
     // The title names a folder and a file: anything that could lead out of the base folder is refused up front.
     if (!IsPlainFileName(title))
         throw Exception(InvalidTitleMessage(title));
+    if (documentsFolder.empty())
+        throw Exception(NoDocumentsFolderMessage);
     const bool video = IsFlashVideo(project.FlashFiles.Empty() ? std::string() : project.FlashFiles[0]);
 
     TInstallResult result;
+    TInstallUndo undo;
+    std::uint64_t bytes = 0;
     const std::string base = documentsFolder + WallpaperBaseFolder;
-    EnsureFolder(base);
+    undo.Folder(base);
     result.Folder = base + PathDelim + title;
-    EnsureFolder(result.Folder);
+    undo.Folder(result.Folder);
+    const std::string folder = result.Folder + PathDelim;
+    const std::optional<TUninstallRecord> earlier = EarlierRecord(folder + UninstallRecordFileName);
     services.SetProgress(10);
     services.Pause(300);
 
-    result.PagePath = result.Folder + PathDelim + title + ".htm";
+    const auto save = [&](std::int32_t index, const std::string& name) {
+        undo.File(folder + name);
+        SaveEntry(package, index, folder + name);
+        result.Files.push_back(name);
+        bytes += static_cast<std::uint64_t>(package.Size(index));
+    };
+
+    result.PagePath = folder + title + ".htm";
     {
         const TStringList page = BuildWallpaperPage(project, video);
-        WriteWholeFile(result.PagePath, page.Text());
+        const std::string text = page.Text();
+        undo.File(result.PagePath);
+        WriteWholeFile(result.PagePath, text);
+        result.Files.push_back(title + ".htm");
+        bytes += text.size();
     }
     const std::u16string widePagePath = AnsiToUtf16(result.PagePath);
     services.SetProgress(20);
     services.Pause(1000);
 
-    const std::string folder = result.Folder + PathDelim;
     if (video) {
-        SaveEntry(package, 4, folder + "swfobject.js");
-        SaveEntry(package, 3, folder + "FLVPlayer.swf");
+        save(4, "swfobject.js");
+        save(3, "FLVPlayer.swf");
         services.SetProgress(50);
         services.Pause(1000);
-        SaveEntry(package, 2, folder + "Wallpaper.flv");
+        save(2, "Wallpaper.flv");
     } else {
-        SaveEntry(package, 2, folder + "Wallpaper.swf");
+        save(2, "Wallpaper.swf");
+    }
+    {
+        // Entry 0 is this very program, stored as it is: it serves again as the uninstaller.
+        const std::string path = folder + UninstallerFileName;
+        undo.File(path);
+        auto program = package.GetStream(0, false);
+        WriteWholeFile(path, program->Bytes().data(), program->Bytes().size());
+        result.Files.push_back(UninstallerFileName);
+        bytes += program->Bytes().size();
     }
     services.SetProgress(80);
     services.Pause(1000);
 
     // The object lives to the end of the install, as its interfaces are released then.
     IActiveDesktopFactory& shell = services.ActiveDesktop();
-    TActiveDesktopCreation created = shell.Create();
+    TActiveDesktopCreation desktop = shell.Create();
+
+    TUninstallRecord record;
+    record.Key = UninstallKey(title);
+    record.Title = title;
+    record.Page = widePagePath;
+    record.Files = result.Files;
+    record.Files.push_back(UninstallRecordFileName);
+    if (earlier) {
+        // Files of the earlier install that this one did not write again are still ours to remove.
+        for (const auto& name : earlier->Files)
+            if (std::find(record.Files.begin(), record.Files.end(), name) == record.Files.end())
+                record.Files.push_back(name);
+        record.PreviousWallpaper = earlier->PreviousWallpaper;
+    }
+    if (desktop.Object) {
+        std::u16string current;
+        // Installing again over our own page keeps what was there before the first install.
+        if (!Failed(desktop.Object->GetWallpaper(current)) && current != widePagePath)
+            record.PreviousWallpaper = current;
+    }
     {
-        if (Failed(created.CreateResult))
-            throw EOSError(shell.ErrorText(created.CreateResult) + ", ClassID: " + CLSID_ActiveDesktopText);
-        if (!created.Object)
-            throw EOSError("Interface not supported");
+        const std::string recordPath = folder + UninstallRecordFileName;
+        const std::string text = UninstallRecordText(record);
+        undo.File(recordPath);
+        WriteWholeFile(recordPath, text);
+        bytes += text.size();
+    }
+    services.Uninstall().WriteRegistration(record.Key, UninstallRegistration(title, result.Folder, bytes));
+    undo.Keep();
+
+    if (Failed(desktop.CreateResult))
+        throw EWallpaperNotApplied(shell.ErrorText(desktop.CreateResult) + ", ClassID: " + CLSID_ActiveDesktopText);
+    if (!desktop.Object)
+        throw EWallpaperNotApplied("Interface not supported");
+    {
         // Both calls are made as always; the first failure is the one the user hears about.
-        const THResult setResult = created.Object->SetWallpaper(widePagePath, 0);
-        const THResult applyResult = created.Object->ApplyChanges(AD_APPLY_ALL | AD_APPLY_FORCE);
+        const THResult setResult = desktop.Object->SetWallpaper(widePagePath, 0);
+        const THResult applyResult = desktop.Object->ApplyChanges(AD_APPLY_ALL | AD_APPLY_FORCE);
         const THResult failure = Failed(setResult) ? setResult : applyResult;
         result.WallpaperSet = !Failed(failure);
         if (!result.WallpaperSet)

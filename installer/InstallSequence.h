@@ -3,9 +3,12 @@
 // silent mode drives it without them.
 #pragma once
 
+#include "core/Exceptions.h"
 #include "installer/ActiveDesktop.h"
+#include "installer/Uninstall.h"
 
 #include <string>
+#include <vector>
 
 namespace tessary {
 
@@ -23,21 +26,37 @@ public:
     // The files are in place but the page could not be made the wallpaper.
     virtual void Warning(const std::string& message) = 0;
     virtual IActiveDesktopFactory& ActiveDesktop() = 0;
+    virtual IUninstallSystem& Uninstall() = 0;
 };
+
+// The Active Desktop object could not be created or lacks its interface. Unlike every other failure the files stay
+// (and the uninstall is registered): they are the wallpaper, which the user may still choose by hand.
+class EWallpaperNotApplied : public EOSError {
+public:
+    explicit EWallpaperNotApplied(const std::string& message) : EOSError(message) {}
+};
+
+// Without a documents folder the wallpaper would land wherever the installer happens to run.
+inline constexpr const char* NoDocumentsFolderMessage =
+    "Setup cannot find your Documents folder, so there is nowhere to install the wallpaper.";
 
 struct TInstallResult {
     std::string Folder;   // W
     std::string PagePath; // W, delimiter, title, ".htm"
     bool WallpaperSet = false;
+    std::vector<std::string> Files; // bare names of the files this install wrote into the folder
 };
 
 // The message that refuses a title that is no plain file name.
 std::string InvalidTitleMessage(const std::string& title);
 
-// documentsFolder ends with a delimiter, or is empty (then the base folder is relative to the current folder).
-// Failures throw: the title refused before anything is written, a file that cannot be created, a damaged entry,
-// an Active Desktop object that cannot be created ("%s, ClassID: %s") or lacks the interface
-// ("Interface not supported"). A failing SetWallpaper or ApplyChanges goes to Warning and the install completes.
+// documentsFolder ends with a delimiter; an empty one is refused before anything is written. Besides the page and
+// the movie files the install writes the uninstaller and its record and registers the uninstall.
+// Failures throw: the title refused before anything is written, a file that cannot be created, a damaged entry, a
+// registration that cannot be written: then the files and folders this run created are removed again (a replaced
+// file stays as it was). An Active Desktop object that cannot be created ("%s, ClassID: %s") or lacks the interface
+// ("Interface not supported") throws EWallpaperNotApplied with every file in place. A failing SetWallpaper or
+// ApplyChanges goes to Warning and the install completes.
 TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& package,
                                   const std::string& documentsFolder, IInstallServices& services);
 

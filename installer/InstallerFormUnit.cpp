@@ -32,6 +32,7 @@ public:
                                             .Owner = &FForm});
     }
     IActiveDesktopFactory& ActiveDesktop() override { return FPlatform.ActiveDesktop(); }
+    IUninstallSystem& Uninstall() override { return FPlatform.Uninstall(); }
 
 private:
     TInstallerForm& FForm;
@@ -43,7 +44,7 @@ TInstallerForm::TInstallerForm(TApplication& application, IInstallerPlatform& pl
     : TForm(application), FPlatform(platform) {
     SetCaption("Installer");
     SetBorderStyle(TBorderStyle::Single);
-    SetPosition(TFormPosition::Designed);
+    SetPosition(TFormPosition::ScreenCenter);
     SetBounds(0, 0, 498, 312);
     SetIcon(InstallerIconResource);
     OnShow = [this] { FormShow(); };
@@ -139,12 +140,14 @@ void TInstallerForm::FormShow() {
     FProject = std::make_unique<TProject>(NewTemporaryPath(tempFolder));
     FPackage = std::make_unique<TDecompileStream>();
     try {
-        LoadInstallerPackage(FPlatform.ModuleFileName(), tempFolder, *FPackage, *FProject);
-    } catch (...) {
-        // A project read halfway is no project: what is left is the empty one, whose empty title the install
-        // refuses.
-        FProject = std::make_unique<TProject>(FProject->IniFileName);
-        throw;
+        LoadOwnPackage(FPlatform.ModuleFileName(), tempFolder, *FPackage, *FProject);
+    } catch (const std::exception& error) {
+        // Nothing to install from: one box says why, and the program ends without showing the wizard.
+        FPackage.reset();
+        FProject.reset();
+        Application().ShowException(error);
+        Close();
+        return;
     }
 
     const std::string& title = FProject->FileTitle;
@@ -200,7 +203,24 @@ void TInstallerForm::TimerTimer() {
     if (!FProject || !FPackage || !FSystemInfo)
         return;
     TWizardInstallServices services(*this, FPlatform);
-    RunInstallSequence(*FProject, *FPackage, FSystemInfo->GetSystemPath(4), services);
+    try {
+        RunInstallSequence(*FProject, *FPackage, FSystemInfo->GetSystemPath(4), services);
+    } catch (const EWallpaperNotApplied& error) {
+        // The files are in place: the finish page tells the user to choose the wallpaper by hand.
+        Application().ShowException(error);
+    } catch (const std::exception& error) {
+        Application().ShowException(error);
+        ShowFailurePage();
+        return;
+    }
+    PageControl.SetActivePage(FinishSheet);
+}
+
+void TInstallerForm::ShowFailurePage() {
+    CompleteLabel.SetCaption(FailedCaption);
+    CompleteInfoLabel.SetCaption(FailedInfo);
+    RunCheckBox.SetChecked(false);
+    RunCheckBox.SetVisible(false);
     PageControl.SetActivePage(FinishSheet);
 }
 

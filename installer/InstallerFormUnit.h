@@ -7,6 +7,7 @@
 #include "core/ProjectUnit.h"
 #include "core/SystemInfoUnit.h"
 #include "installer/ActiveDesktop.h"
+#include "installer/Uninstall.h"
 #include "ui/Toolkit.h"
 
 #include <memory>
@@ -24,6 +25,7 @@ public:
     // Holds the thread; the install runs inside one timer tick and the pauses let the bar be watched.
     virtual void Pause(int milliseconds) = 0;
     virtual IActiveDesktopFactory& ActiveDesktop() = 0;
+    virtual IUninstallSystem& Uninstall() = 0;
 };
 
 // Opens the Display settings on the finish page.
@@ -32,6 +34,10 @@ inline constexpr const char* ConfirmExitMessage =
     "Setup is not complete. If you exit now, the screensaver will not be installed.\r\n\r\n"
     "You may run Setup again at another time to complete the installation.\r\n\r\n"
     "Exit Setup?";
+// The finish page after an install that failed and was taken back.
+inline constexpr const char* FailedCaption = "The wallpaper was not installed";
+inline constexpr const char* FailedInfo = "Setup could not install the wallpaper and has removed the files it had "
+                                          "written. You may run Setup again at another time.";
 
 // Resource names of the program's icon and of the side picture of the welcome and finish pages.
 inline constexpr const char* InstallerIconResource = "MAINICON";
@@ -84,6 +90,8 @@ public:
     void TimerTimer();
     void FinishBtnClick();
     void ConfirmExit();
+    // The finish page saying that nothing was installed, with Finish as the way out.
+    void ShowFailurePage();
 
     static std::string ColorToHtmlHex(TColor color);
     static std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement);

@@ -1,8 +1,10 @@
-// The installer's program entry: the wizard on real windows, or with /S the same install without any.
+// The installer's program entry: the wizard on real windows, or with /S the same install without any. The same
+// program, left in the wallpaper folder as Uninstall.exe, uninstalls with /UNINSTALL.
 #include "core/SystemInfoUnit.h"
 #include "installer/ActiveDesktop.h"
 #include "installer/InstallerFormUnit.h"
 #include "installer/SilentInstall.h"
+#include "installer/Uninstall.h"
 #include "ui/win32/Win32Backend.h"
 
 #include <windows.h>
@@ -32,9 +34,36 @@ public:
     std::string ModuleFileName() override { return OwnFileName(); }
     void Pause(int milliseconds) override { ::Sleep(static_cast<DWORD>(milliseconds)); }
     IActiveDesktopFactory& ActiveDesktop() override { return *FActiveDesktop; }
+    IUninstallSystem& Uninstall() override { return *FUninstall; }
 
 private:
     std::unique_ptr<IActiveDesktopFactory> FActiveDesktop = NewActiveDesktopFactory();
+    std::unique_ptr<IUninstallSystem> FUninstall = NewUninstallSystem();
+};
+
+// The uninstall's question and outcome in message boxes of their own, without a window behind them.
+class TBoxUninstallUI : public IUninstallUI {
+public:
+    explicit TBoxUninstallUI(TApplication& application) : FApplication(application) {}
+    bool Confirm(const std::string& question) override {
+        return FApplication.ShowMessageBox({.Text = question,
+                                            .Caption = "",
+                                            .Buttons = TMsgButtons::YesNo,
+                                            .Icon = TMsgIcon::Question,
+                                            .DefaultButton = 0,
+                                            .Owner = nullptr}) == TModalResult::Yes;
+    }
+    void Tell(const std::string& message, bool error) override {
+        FApplication.ShowMessageBox({.Text = message,
+                                     .Caption = "",
+                                     .Buttons = TMsgButtons::OK,
+                                     .Icon = error ? TMsgIcon::Error : TMsgIcon::Information,
+                                     .DefaultButton = 0,
+                                     .Owner = nullptr});
+    }
+
+private:
+    TApplication& FApplication;
 };
 
 } // namespace
@@ -43,14 +72,26 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     // The Active Desktop object is used on this thread, which must be a single-threaded apartment.
     TComApartment com;
     const TCommandLine options = ParseCommandLine(SplitArguments(commandLine ? commandLine : ""));
+    if (!options.CleanupHandle.empty())
+        return RunCleanup(options.CleanupHandle, options.CleanupPaths);
     if (options.Silent) {
-        TSystemInfo systemInfo;
         auto activeDesktop = NewActiveDesktopFactory();
-        return RunSilentInstall(OwnFileName(), options.LogFile, systemInfo, *activeDesktop);
+        auto uninstall = NewUninstallSystem();
+        if (options.Uninstall)
+            return RunUninstall(OwnFileName(), nullptr, options.LogFile, *uninstall, *activeDesktop);
+        TSystemInfo systemInfo;
+        return RunSilentInstall(OwnFileName(), options.LogFile, systemInfo, *activeDesktop, *uninstall);
     }
 
     TWin32Platform platform(instance);
     TApplication application(platform.Windows, platform.Dialogs, platform.Shell);
+    if (options.Uninstall) {
+        application.SetTitle("Uninstall wallpaper");
+        TBoxUninstallUI ui(application);
+        auto activeDesktop = NewActiveDesktopFactory();
+        auto uninstall = NewUninstallSystem();
+        return RunUninstall(OwnFileName(), &ui, options.LogFile, *uninstall, *activeDesktop);
+    }
     application.SetTitle("Installer");
     try {
         TWin32InstallerPlatform installerPlatform;

@@ -32,8 +32,8 @@ std::string OneLine(const std::string& text) {
 
 class TSilentServices : public IInstallServices {
 public:
-    TSilentServices(TStringList& log, IActiveDesktopFactory& activeDesktop)
-        : FLog(log), FActiveDesktop(activeDesktop) {}
+    TSilentServices(TStringList& log, IActiveDesktopFactory& activeDesktop, IUninstallSystem& uninstall)
+        : FLog(log), FActiveDesktop(activeDesktop), FUninstall(uninstall) {}
     void SetProgress(int position) override { FLog.Add("Progress: " + std::to_string(position) + "%"); }
     void Pause(int) override {}
     void Warning(const std::string& message) override {
@@ -41,11 +41,13 @@ public:
         WallpaperWarned = true;
     }
     IActiveDesktopFactory& ActiveDesktop() override { return FActiveDesktop; }
+    IUninstallSystem& Uninstall() override { return FUninstall; }
     bool WallpaperWarned = false;
 
 private:
     TStringList& FLog;
     IActiveDesktopFactory& FActiveDesktop;
+    IUninstallSystem& FUninstall;
 };
 
 } // namespace
@@ -76,7 +78,13 @@ std::vector<std::string> SplitArguments(std::string_view commandLine) {
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     TCommandLine result;
     for (const auto& argument : arguments) {
-        if (SameText(argument, "/S"))
+        if (!result.CleanupHandle.empty())
+            result.CleanupPaths.push_back(argument);
+        else if (argument.size() > 9 && SameText(std::string_view(argument).substr(0, 9), "/CLEANUP="))
+            result.CleanupHandle = argument.substr(9);
+        else if (SameText(argument, UninstallSwitch))
+            result.Uninstall = true;
+        else if (SameText(argument, "/S"))
             result.Silent = true;
         else if (argument.size() > 5 && SameText(std::string_view(argument).substr(0, 5), "/LOG="))
             result.LogFile = argument.substr(5);
@@ -85,7 +93,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 int RunSilentInstall(const std::string& exePath, const std::string& logFile, TSystemInfo& systemInfo,
-                     IActiveDesktopFactory& activeDesktop) {
+                     IActiveDesktopFactory& activeDesktop, IUninstallSystem& uninstall) {
     TStringList log;
     int exitCode = ExitInstalled;
     log.Add("Installer: " + exePath);
@@ -93,9 +101,9 @@ int RunSilentInstall(const std::string& exePath, const std::string& logFile, TSy
         const std::string tempFolder = systemInfo.GetTempDirectory();
         TProject project(NewTemporaryPath(tempFolder));
         TDecompileStream package;
-        LoadInstallerPackage(exePath, tempFolder, package, project);
+        LoadOwnPackage(exePath, tempFolder, package, project);
         log.Add("Wallpaper: " + project.FileTitle);
-        TSilentServices services(log, activeDesktop);
+        TSilentServices services(log, activeDesktop, uninstall);
         const TInstallResult result = RunInstallSequence(project, package, systemInfo.GetSystemPath(4), services);
         log.Add("Folder: " + result.Folder);
         log.Add("Page: " + result.PagePath);

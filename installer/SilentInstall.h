@@ -3,6 +3,7 @@
 #pragma once
 
 #include "installer/ActiveDesktop.h"
+#include "installer/Uninstall.h"
 
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@ class TSystemInfo;
 struct TCommandLine {
     bool Silent = false;
     std::string LogFile; // empty: no log
+    bool Uninstall = false;
+    // The helper process that removes the uninstaller after it has ended: the handle it waits on, then the paths.
+    std::string CleanupHandle;
+    std::vector<std::string> CleanupPaths;
 };
 
 // Exit codes of the silent mode.
@@ -26,12 +31,13 @@ inline constexpr int ExitWallpaperNotSet = 2;
 // Splits the arguments of a Windows command line (the program name already removed): blanks separate them, double
 // quotes group and are dropped.
 std::vector<std::string> SplitArguments(std::string_view commandLine);
-// "/S" and "/LOG=file", in any letter case; anything else is ignored.
+// "/S", "/LOG=file" and "/UNINSTALL", in any letter case; "/CLEANUP=handle" takes every later argument as a path.
+// Anything else is ignored.
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // Reads the package from exePath and installs it into the documents folder. The log file, when named, is written
 // (replaced) at the end, with the progress and, on failure, the error's message.
 int RunSilentInstall(const std::string& exePath, const std::string& logFile, TSystemInfo& systemInfo,
-                     IActiveDesktopFactory& activeDesktop);
+                     IActiveDesktopFactory& activeDesktop, IUninstallSystem& uninstall);
 
 } // namespace tessary

@@ -1,6 +1,7 @@
 #include "installer/StartUp.h"
 
 #include "core/DecompileUnit.h"
+#include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/Guid.h"
 #include "core/ProjectUnit.h"
@@ -26,6 +27,22 @@ void LoadInstallerPackage(const std::string& exePath, const std::string& tempFol
         WriteWholeFile(projectPath, entry->Bytes().data(), entry->Bytes().size());
     }
     project.LoadFromFile(projectPath);
+}
+
+void LoadOwnPackage(const std::string& exePath, const std::string& tempFolder, TDecompileStream& package,
+                    TProject& project) {
+    try {
+        LoadInstallerPackage(exePath, tempFolder, package, project);
+    } catch (const EFCreateError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw Exception(DamagedInstallerMessage(error.what()));
+    }
+}
+
+std::string DamagedInstallerMessage(const std::string& reason) {
+    return "The installer file is damaged and cannot be used (" + reason +
+           ").\r\n\r\nPlease obtain the installer again.";
 }
 
 std::string WizardCaption(const std::string& title) {

@@ -13,6 +13,13 @@ class TProject;
 void LoadInstallerPackage(const std::string& exePath, const std::string& tempFolder, TDecompileStream& package,
                           TProject& project);
 
+// LoadInstallerPackage for the installer itself: a package or project that cannot be read means the installer
+// file is damaged, and the error says so (with the reader's own message in it). A temporary file that cannot be
+// written is no damage and keeps its own message.
+void LoadOwnPackage(const std::string& exePath, const std::string& tempFolder, TDecompileStream& package,
+                    TProject& project);
+std::string DamagedInstallerMessage(const std::string& reason);
+
 // The project's INI work path: tempFolder followed by a fresh GUID.
 std::string NewTemporaryPath(const std::string& tempFolder);
 

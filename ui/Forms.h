@@ -24,6 +24,7 @@ enum class TBorderStyle {
 enum class TFormPosition {
     Designed,        // at Left, Top of the screen
     OwnerFormCenter, // centred on the owner form
+    ScreenCenter,    // centred on the screen's work area (the part the taskbar leaves)
 };
 
 // A window. Its Bounds are its position on the screen and the size of its client area.

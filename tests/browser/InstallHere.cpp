@@ -1,5 +1,5 @@
 // Runs a generated installer's install sequence natively: the same silent install as installer.exe /S, into the
-// documents folder of this machine's user settings, with an Active Desktop that accepts the page.
+// documents folder of this machine's user settings, with an Active Desktop that accepts the page and no registry.
 #include "installer/SilentInstall.h"
 
 #include "core/SystemInfoUnit.h"
@@ -14,6 +14,18 @@ class TAcceptingDesktop : public IActiveDesktopObject {
 public:
     THResult SetWallpaper(const std::u16string&, std::uint32_t) override { return 0; }
     THResult ApplyChanges(std::uint32_t) override { return 0; }
+    THResult GetWallpaper(std::u16string& path) override {
+        path.clear();
+        return 0;
+    }
+};
+
+// No list of installed programs here: the registration is accepted and forgotten.
+class TNoRegistry : public IUninstallSystem {
+public:
+    void WriteRegistration(const std::string&, const std::vector<TRegistryValue>&) override {}
+    bool RemoveRegistration(const std::string&) override { return true; }
+    void RemoveAfterExit(const std::string&, const std::vector<std::string>&) override {}
 };
 
 class TAcceptingFactory : public IActiveDesktopFactory {
@@ -34,5 +46,6 @@ int main(int argc, char** argv) {
     }
     TSystemInfo systemInfo;
     TAcceptingFactory desktop;
-    return RunSilentInstall(argv[1], argv[2], systemInfo, desktop);
+    TNoRegistry registry;
+    return RunSilentInstall(argv[1], argv[2], systemInfo, desktop, registry);
 }

@@ -241,7 +241,7 @@ inspect() {
 run_silent() {
     local installer=$1 name=${2:-$(basename "$1" .exe)}
     log=$work/logs/$name.log
-    rm -f "$log" "$calls"
+    rm -f "$log" "$calls" "$calls.wallpaper"
     rm -rf "${docs:?}"/*
     ls -A "$WINE_TEMP_UNIX" >"$work/temp-before"
     (cd "$work" && wine_run "$installer" /S "/LOG=$(wine_win_path "$log")" >"$work/logs/$name.out" 2>&1)
@@ -277,21 +277,24 @@ system_text() { wine_run "$tests_build/system-text.exe" "$1" | tr -d '\r' | icon
 
 log_line() { sed -n "s/^$1: //p" <<<"$log_text" | head -1; }
 
-# The wallpaper folder holds exactly the page and the movie files, each byte for byte what the package holds.
+# The wallpaper folder holds exactly the page, the movie files and the uninstaller with its record, each byte for byte
+# what the package holds.
 check_files_in_place() {
     local folder="$base_unix/$title"
     [ -d "$folder" ] || { problem "no folder '$folder'"; return; }
     local expected
     if [ "$video" = 1 ]; then
-        expected=$(printf '%s\n' "$title.htm" FLVPlayer.swf Wallpaper.flv swfobject.js | LC_ALL=C sort)
+        expected=$(printf '%s\n' "$title.htm" FLVPlayer.swf Wallpaper.flv swfobject.js Uninstall.exe Uninstall.ini |
+            LC_ALL=C sort)
     else
-        expected=$(printf '%s\n' "$title.htm" Wallpaper.swf | LC_ALL=C sort)
+        expected=$(printf '%s\n' "$title.htm" Wallpaper.swf Uninstall.exe Uninstall.ini | LC_ALL=C sort)
     fi
     local found
     found=$(cd "$folder" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort)
     [ "$found" = "$expected" ] || problem "files in the folder: $(tr '\n' '|' <<<"$found"), expected: $(tr '\n' '|' <<<"$expected")"
 
     same "$expect_dir/page.htm" "$folder/$title.htm" "the page"
+    same "$stub" "$folder/Uninstall.exe" "Uninstall.exe"
     if [ "$video" = 1 ]; then
         same "$expect_dir/entry-2" "$folder/Wallpaper.flv" "Wallpaper.flv"
         same "$expect_dir/entry-3" "$folder/FLVPlayer.swf" "FLVPlayer.swf"
@@ -350,7 +353,7 @@ for kind in movie video licence overlay; do
     progress=$(sed -n 's/^Progress: \([0-9]*\)%$/\1/p' <<<"$log_text" | tr '\n' ' ')
     expected_progress=$([ "$video" = 1 ] && echo "10 20 50 80 100 " || echo "10 20 80 100 ")
     [ "$progress" = "$expected_progress" ] || problem "progress went '$progress', expected '$expected_progress'"
-    expected_calls=$(printf 'SetWallpaper("%s", 0)\nApplyChanges(15)' "$page_win")
+    expected_calls=$(printf 'GetWallpaper(0)\nSetWallpaper("%s", 0)\nApplyChanges(15)' "$page_win")
     actual_calls=$(tr -d '\r' <"$calls" 2>/dev/null)
     [ "$actual_calls" = "$expected_calls" ] ||
         problem "Active Desktop calls: '$(tr '\n' '|' <<<"$actual_calls")', expected '$(tr '\n' '|' <<<"$expected_calls")'"
@@ -392,7 +395,8 @@ if [ -f "$movie_installer" ]; then
     "$helper" damage "$movie_installer" "$damaged" count
     run_silent "$damaged"
     check_exit_code 1
-    [ "$(log_line Error)" = "Stream read error" ] || problem "error '$(log_line Error)', expected 'Stream read error'"
+    damaged_text="The installer file is damaged and cannot be used (Stream read error). Please obtain the installer again."
+    [ "$(log_line Error)" = "$damaged_text" ] || problem "error '$(log_line Error)', expected '$damaged_text'"
     check_documents_empty
     check_temp_unchanged
     check_no_calls
@@ -404,9 +408,8 @@ if [ -f "$movie_installer" ]; then
     run_silent "$damaged"
     check_exit_code 1
     [ "$(log_line Error)" = "Stream read error" ] || problem "error '$(log_line Error)', expected 'Stream read error'"
-    # The page comes before the movie, so it is there; the movie is not.
-    same "$expect_dir/page.htm" "$base_unix/$title/$title.htm" "the page"
-    [ ! -e "$base_unix/$title/Wallpaper.swf" ] || problem "Wallpaper.swf was written from a damaged entry"
+    # The page came before the movie; a failed install takes it back with the folders it made.
+    check_documents_empty
     check_temp_unchanged
     check_no_calls
     end
@@ -466,5 +469,82 @@ else
     check_no_calls
 fi
 end
+
+# ---------------------------------------------------------------------------------------------------------------
+# Uninstall: the registration a silent install leaves, and the quiet uninstall it names.
+
+uninstall_root='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+# One value of a registry key as reg prints it; empty when the key or the value is not there.
+reg_value() { wine_run reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
+
+if [ -f "$movie_installer" ]; then
+    inspect "$movie_installer"
+    key="$uninstall_root\\Tessary-$title"
+    folder_win="$base_win\\$title"
+    previous='C:\Wallpapers\before the install.bmp'
+
+    begin "uninstall: a silent install registers it"
+    use_fake_desktop
+    run_silent "$movie_installer" uninstall-install
+    # Run once more with a wallpaper set before, as a user has one: installing the same title again updates the one
+    # registration and records the wallpaper it replaces.
+    rm -f "$calls"
+    printf '%s' "$previous" >"$calls.wallpaper"
+    (cd "$work" && wine_run "$movie_installer" /S "/LOG=$(wine_win_path "$log")" >>"$work/logs/uninstall-install.out" 2>&1)
+    rc=$?
+    log_text=$(iconv -f CP1252 -t UTF-8 "$log" 2>/dev/null | tr -d '\r')
+    check_exit_code 0
+    check_files_in_place
+    [ "$(wine_run reg query "$uninstall_root" 2>/dev/null | tr -d '\r' | grep -c 'Tessary-')" = 1 ] ||
+        problem "not exactly one registration: $(wine_run reg query "$uninstall_root" 2>/dev/null | tr -d '\r' | grep Tessary- | tr '\n' ' ')"
+    [ "$(reg_value "$key" DisplayName)" = "$title" ] || problem "DisplayName '$(reg_value "$key" DisplayName)'"
+    [ "$(reg_value "$key" InstallLocation)" = "$folder_win" ] ||
+        problem "InstallLocation '$(reg_value "$key" InstallLocation)', expected '$folder_win'"
+    [ "$(reg_value "$key" DisplayIcon)" = "$folder_win\\Uninstall.exe,0" ] ||
+        problem "DisplayIcon '$(reg_value "$key" DisplayIcon)'"
+    [ "$(reg_value "$key" NoModify)" = 0x1 ] || problem "NoModify '$(reg_value "$key" NoModify)'"
+    [ "$(reg_value "$key" NoRepair)" = 0x1 ] || problem "NoRepair '$(reg_value "$key" NoRepair)'"
+    size_kb=$(( ($(du -cb "$base_unix/$title"/* | tail -1 | cut -f1) + 1023) / 1024 ))
+    [ "$(( $(reg_value "$key" EstimatedSize) ))" = "$size_kb" ] ||
+        problem "EstimatedSize '$(reg_value "$key" EstimatedSize)', expected $size_kb KB"
+    [ "$(reg_value "$key" UninstallString)" = "\"$folder_win\\Uninstall.exe\" /UNINSTALL" ] ||
+        problem "UninstallString '$(reg_value "$key" UninstallString)'"
+    quiet_command=$(reg_value "$key" QuietUninstallString)
+    [ "$quiet_command" = "\"$folder_win\\Uninstall.exe\" /UNINSTALL /S" ] ||
+        problem "QuietUninstallString '$quiet_command'"
+    grep -qx 'GetWallpaper(0)' <(tr -d '\r' <"$calls") || problem "the earlier wallpaper was not asked for"
+    end
+
+    begin "uninstall: the quiet uninstall removes it and puts the earlier wallpaper back"
+    rm -f "$calls"
+    ls -A "$WINE_TEMP_UNIX" >"$work/temp-before"
+    uninstall_log=$work/logs/uninstall.log
+    # The program the registered command line names, with its switches and a log.
+    quiet_program=$(sed -n 's/^"\(.*\)" \/UNINSTALL \/S$/\1/p' <<<"$quiet_command")
+    (cd "$work" && wine_run "$quiet_program" /UNINSTALL /S "/LOG=$(wine_win_path "$uninstall_log")" \
+        >"$work/logs/uninstall.out" 2>&1)
+    rc=$?
+    [ "$rc" = 0 ] || problem "exit code $rc, expected 0 ($(tr -d '\r' <"$uninstall_log" 2>/dev/null | tr '\n' '|'))"
+    # The uninstaller cannot delete itself while it runs: a helper does, right after it has ended.
+    for _ in $(seq 1 30); do
+        [ -e "$base_unix" ] || break
+        sleep 0.5
+    done
+    [ ! -e "$base_unix" ] || problem "left behind: $(cd "$docs" && find . -mindepth 1 | tr '\n' ' ')"
+    [ -z "$(wine_run reg query "$key" 2>/dev/null | tr -d '\r')" ] || problem "the registration is still there"
+    expected_calls=$(printf 'GetWallpaper(0)\nSetWallpaper("%s", 0)\nApplyChanges(15)' "$previous")
+    actual_calls=$(tr -d '\r' <"$calls" 2>/dev/null)
+    [ "$actual_calls" = "$expected_calls" ] ||
+        problem "Active Desktop calls: '$(tr '\n' '|' <<<"$actual_calls")', expected '$(tr '\n' '|' <<<"$expected_calls")'"
+    # What stays is the helper's own copy, which the system's clean-up of the temporary folder takes.
+    ls -A "$WINE_TEMP_UNIX" >"$work/temp-after"
+    left=$(comm -13 "$work/temp-before" "$work/temp-after" | grep -v '^Tessary-Uninstall-{[0-9A-F-]*}\.exe$')
+    [ -z "$left" ] || problem "left in the temporary folder: $(tr '\n' ' ' <<<"$left")"
+    end
+else
+    begin "uninstall"
+    problem "no movie installer to install and uninstall"
+    end
+fi
 
 finish

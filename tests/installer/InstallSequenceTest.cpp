@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <unistd.h>
 
 using namespace tessary;
@@ -59,8 +62,11 @@ TEST_F(InstallSequence, MovieWritesThePageAndTheMovieAndSetsTheWallpaper) {
     const TInstallResult result = Install(project);
 
     EXPECT_EQ(ListFolder(documents.Path()), std::vector<std::string>{WallpaperBaseFolder});
-    EXPECT_EQ(ListFolder(Folder("Sea")), (std::vector<std::string>{"Sea.htm", "Wallpaper.swf"}));
+    EXPECT_EQ(ListFolder(Folder("Sea")), WithUninstaller({"Sea.htm", "Wallpaper.swf"}));
     EXPECT_EQ(ReadFileText(Folder("Sea") + "/Wallpaper.swf"), MovieBytes);
+    // Entry 0, the program itself, stored plain: it is the uninstaller.
+    EXPECT_EQ(ReadFileText(Folder("Sea") + "/Uninstall.exe"), StubBytes);
+    EXPECT_EQ(result.Files, (std::vector<std::string>{"Sea.htm", "Wallpaper.swf", "Uninstall.exe"}));
     const std::string page = ReadFileText(Folder("Sea") + "/Sea.htm");
     EXPECT_EQ(page, BuildWallpaperPage(project, false).Text());
     EXPECT_NE(page.find("<param name=\"movie\" value=\"Wallpaper.swf\">\r\n"), std::string::npos);
@@ -72,8 +78,10 @@ TEST_F(InstallSequence, MovieWritesThePageAndTheMovieAndSetsTheWallpaper) {
     EXPECT_EQ(services.Positions, (std::vector<int>{10, 20, 80, 100}));
     EXPECT_EQ(services.Pauses, (std::vector<int>{300, 1000, 1000, 50}));
     std::u16string widePath(result.PagePath.begin(), result.PagePath.end());
-    EXPECT_EQ(desktop.Calls, (std::vector<TRecordingActiveDesktop::TCall>{
-                                 {"Create", u"", 0}, {"SetWallpaper", widePath, 0}, {"ApplyChanges", u"", 15}}));
+    EXPECT_EQ(
+        desktop.Calls,
+        (std::vector<TRecordingActiveDesktop::TCall>{
+            {"Create", u"", 0}, {"GetWallpaper", u"", 0}, {"SetWallpaper", widePath, 0}, {"ApplyChanges", u"", 15}}));
     EXPECT_EQ(desktop.Released, 1);
     EXPECT_TRUE(services.Warnings.empty());
 }
@@ -84,7 +92,7 @@ TEST_F(InstallSequence, VideoWritesThePlayerFilesWithAnExtraStep) {
     Install(project);
 
     EXPECT_EQ(ListFolder(Folder("River")),
-              (std::vector<std::string>{"FLVPlayer.swf", "River.htm", "Wallpaper.flv", "swfobject.js"}));
+              WithUninstaller({"FLVPlayer.swf", "River.htm", "Wallpaper.flv", "swfobject.js"}));
     EXPECT_EQ(ReadFileText(Folder("River") + "/Wallpaper.flv"), VideoBytes);
     EXPECT_EQ(ReadFileText(Folder("River") + "/FLVPlayer.swf"), PlayerBytes);
     EXPECT_EQ(ReadFileText(Folder("River") + "/swfobject.js"), ScriptBytes);
@@ -102,8 +110,7 @@ TEST_F(InstallSequence, MovieKindFromTheExtensionOnly) {
     for (const char* movie : {"flv", "a.flv.swf", "noext", "x.mov"}) {
         const TProject project = SampleProject(std::string("M ") + movie, movie);
         Install(project);
-        EXPECT_EQ(ListFolder(Folder(project.FileTitle)),
-                  (std::vector<std::string>{project.FileTitle + ".htm", "Wallpaper.swf"}))
+        EXPECT_EQ(ListFolder(Folder(project.FileTitle)), WithUninstaller({project.FileTitle + ".htm", "Wallpaper.swf"}))
             << movie;
     }
 }
@@ -115,7 +122,7 @@ TEST_F(InstallSequence, ReinstallOverAVideoReplacesThePageAndMovieAndLeavesTheRe
     Install(movie);
 
     EXPECT_EQ(ListFolder(Folder("Sea")),
-              (std::vector<std::string>{"FLVPlayer.swf", "Sea.htm", "Wallpaper.flv", "Wallpaper.swf", "swfobject.js"}));
+              WithUninstaller({"FLVPlayer.swf", "Sea.htm", "Wallpaper.flv", "Wallpaper.swf", "swfobject.js"}));
     EXPECT_EQ(ReadFileText(Folder("Sea") + "/Sea.htm"), BuildWallpaperPage(movie, false).Text());
     EXPECT_EQ(ReadFileText(Folder("Sea") + "/Wallpaper.swf"), MovieBytes);
 }
@@ -134,39 +141,57 @@ TEST_F(InstallSequence, TwoTitlesInstallSideBySide) {
     Install(SampleProject("Sea", "a.swf"));
     Install(SampleProject("Sky Blue", "b.flv"));
     EXPECT_EQ(ListFolder(Base()), (std::vector<std::string>{"Sea", "Sky Blue"}));
-    EXPECT_EQ(ListFolder(Folder("Sea")), (std::vector<std::string>{"Sea.htm", "Wallpaper.swf"}));
-    EXPECT_EQ(ListFolder(Folder("Sky Blue")).size(), 4u);
+    EXPECT_EQ(ListFolder(Folder("Sea")), WithUninstaller({"Sea.htm", "Wallpaper.swf"}));
+    EXPECT_EQ(ListFolder(Folder("Sky Blue")).size(), 6u);
+    EXPECT_EQ(services.System.Registrations.size(), 2u);
 }
 
-TEST_F(InstallSequence, EmptyDocumentsFolderInstallsBelowTheCurrentFolder) {
+TEST_F(InstallSequence, EmptyDocumentsFolderIsRefusedBeforeAnythingIsWritten) {
     const TProject project = SampleProject("Sea", "a.swf");
     TDecompileStream& package = Package(project);
     char previous[4096];
     ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(::chdir(documents.Path().c_str()), 0);
-    TInstallResult result;
-    const std::string error = ErrorOf([&] { result = RunInstallSequence(project, package, "", services); });
+    const std::string error = ErrorOf([&] { RunInstallSequence(project, package, "", services); });
     ASSERT_EQ(::chdir(previous), 0);
 
-    EXPECT_EQ(error, "(no error)");
-    EXPECT_EQ(result.PagePath, std::string(WallpaperBaseFolder) + "/Sea/Sea.htm");
-    EXPECT_EQ(ListFolder(Folder("Sea")), (std::vector<std::string>{"Sea.htm", "Wallpaper.swf"}));
+    EXPECT_EQ(error, NoDocumentsFolderMessage);
+    EXPECT_TRUE(ListFolder(documents.Path()).empty());
+    EXPECT_TRUE(services.Positions.empty());
+    EXPECT_TRUE(desktop.Calls.empty());
+    EXPECT_TRUE(services.System.Registrations.empty());
 }
 
-TEST_F(InstallSequence, ActiveDesktopThatCannotBeCreatedStopsAt80WithTheClassId) {
-    desktop.CreateResult = THResult(0x80040154);
-    EXPECT_EQ(ErrorOf([&] { Install(SampleProject("Sea", "a.swf")); }),
-              "Class not registered, ClassID: {75048700-EF1F-11D0-9888-006097DEACF9}");
-    EXPECT_EQ(services.Positions, (std::vector<int>{10, 20, 80}));
-    // Every file is in place already.
-    EXPECT_EQ(ListFolder(Folder("Sea")), (std::vector<std::string>{"Sea.htm", "Wallpaper.swf"}));
-    EXPECT_EQ(desktop.Calls.size(), 1u);
-}
-
-TEST_F(InstallSequence, ObjectWithoutTheInterface) {
-    desktop.OffersInterface = false;
-    EXPECT_EQ(ErrorOf([&] { Install(SampleProject("Sea", "a.swf")); }), "Interface not supported");
-    EXPECT_EQ(services.Positions, (std::vector<int>{10, 20, 80}));
+TEST_F(InstallSequence, ActiveDesktopMissingKeepsTheFilesAndTheRegistration) {
+    struct Case {
+        THResult Create;
+        bool Offers;
+        const char* Message;
+    };
+    for (const Case& c :
+         {Case{THResult(0x80040154), true, "Class not registered, ClassID: {75048700-EF1F-11D0-9888-006097DEACF9}"},
+          Case{0, false, "Interface not supported"}}) {
+        TempDir docs;
+        TRecordingActiveDesktop shell;
+        TRecordingInstallServices recording(shell);
+        shell.CreateResult = c.Create;
+        shell.OffersInterface = c.Offers;
+        const TProject project = SampleProject("Sea", "a.swf");
+        bool notApplied = false;
+        try {
+            RunInstallSequence(project, Package(project), docs.Path() + "/", recording);
+        } catch (const EWallpaperNotApplied& e) {
+            notApplied = true;
+            EXPECT_EQ(std::string(e.what()), c.Message);
+        }
+        EXPECT_TRUE(notApplied) << c.Message;
+        EXPECT_EQ(recording.Positions, (std::vector<int>{10, 20, 80}));
+        // The files are the wallpaper, which the user may still choose by hand; the uninstall can remove them.
+        EXPECT_EQ(ListFolder(docs / (std::string(WallpaperBaseFolder) + "/Sea")),
+                  WithUninstaller({"Sea.htm", "Wallpaper.swf"}));
+        EXPECT_EQ(recording.System.Registrations.count("Tessary-Sea"), 1u);
+        EXPECT_EQ(shell.Calls.size(), 1u); // created, nothing called
+    }
 }
 
 TEST_F(InstallSequence, FailingWallpaperCallsAreReportedAndTheInstallCompletes) {
@@ -187,24 +212,15 @@ TEST_F(InstallSequence, FailingWallpaperCallsAreReportedAndTheInstallCompletes) 
         ASSERT_EQ(services.Warnings.size(), 1u);
         EXPECT_NE(services.Warnings[0].find(c.Text), std::string::npos) << services.Warnings[0];
         // Both calls are still made, in order, and the bar reaches its end.
-        ASSERT_EQ(desktop.Calls.size(), 3u);
-        EXPECT_EQ(desktop.Calls[2].Name, "ApplyChanges");
+        ASSERT_EQ(desktop.Calls.size(), 4u);
+        EXPECT_EQ(desktop.Calls[3].Name, "ApplyChanges");
         EXPECT_EQ(services.Positions.back(), 100);
     }
 }
 
-TEST_F(InstallSequence, FolderThatCannotBeMadeFailsAtThePageNamingIt) {
-    // A file where the base folder should be.
-    WriteFileText(Base(), "in the way");
-    const std::string error = ErrorOf([&] { Install(SampleProject("Sea", "a.swf")); });
-    EXPECT_EQ(error.rfind("Cannot create file \"" + Folder("Sea") + "/Sea.htm\". ", 0), 0u) << error;
-    EXPECT_EQ(services.Positions, std::vector<int>{10});
-    EXPECT_TRUE(desktop.Calls.empty());
-}
-
-TEST_F(InstallSequence, DamagedEntryStopsTheSequenceAtThatFile) {
-    const TProject project = SampleProject("Sea", "a.flv");
-    // Entry 3 (the player) stored plain: its bytes are no zlib stream, and the installer always inflates.
+// A package whose entry 3 (the player) is stored plain: its bytes are no zlib stream, and the installer always
+// inflates.
+std::unique_ptr<TDecompileStream> PackageWithDamagedPlayer() {
     TCompileStream writer;
     AddBytes(writer, StubBytes, false);
     AddBytes(writer, "project", true);
@@ -212,13 +228,77 @@ TEST_F(InstallSequence, DamagedEntryStopsTheSequenceAtThatFile) {
     AddBytes(writer, "not a zlib stream", false);
     AddBytes(writer, ScriptBytes, true);
     TMemoryStream packageBytes(writer.Compile().Bytes());
-    TDecompileStream package;
-    package.Decompile(packageBytes);
+    auto package = std::make_unique<TDecompileStream>();
+    package->Decompile(packageBytes);
+    return package;
+}
 
-    EXPECT_EQ(ErrorOf([&] { RunInstallSequence(project, package, documents.Path() + "/", services); }), "Error");
-    // The script came first and is written; the player failed; the video was never reached.
-    EXPECT_EQ(ListFolder(Folder("Sea")), (std::vector<std::string>{"Sea.htm", "swfobject.js"}));
-    EXPECT_EQ(services.Positions, (std::vector<int>{10, 20}));
+// Every failure part way: what was there before is there again, byte for byte, and nothing else; nothing is
+// registered and the Active Desktop is never reached.
+TEST_F(InstallSequence, FailurePartWayLeavesTheDocumentsFolderAsItWas) {
+    struct Case {
+        const char* Name;
+        std::function<void(const std::string& docs)> Before; // the state an earlier install or the user left
+        bool DamagedPackage;
+        bool RegistrationFails;
+        const char* ErrorStart;
+        std::vector<int> Positions;
+    };
+    const std::string base = std::string("/") + WallpaperBaseFolder;
+    const std::vector<Case> cases{
+        {"base folder is a file",
+         [&](const std::string& d) { WriteFileText(d + base, "in the way"); },
+         false,
+         false,
+         "Cannot create file",
+         {10}},
+        {"movie cannot be created",
+         [&](const std::string& d) {
+             // A folder where the movie goes, in a wallpaper folder the user made.
+             std::filesystem::create_directories(d + base + "/Sea/Wallpaper.flv/inside");
+         },
+         false,
+         false,
+         "Cannot create file",
+         {10, 20, 50}},
+        {"damaged entry, fresh", [](const std::string&) {}, true, false, "Error", {10, 20}},
+        {"damaged entry over an earlier install",
+         [&](const std::string& d) {
+             std::filesystem::create_directories(d + base + "/Sea");
+             WriteFileText(d + base + "/Sea/Sea.htm", "earlier page");
+             WriteFileText(d + base + "/Sea/swfobject.js", "earlier script");
+             WriteFileText(d + base + "/Sea/Wallpaper.swf", "earlier movie");
+         },
+         true,
+         false,
+         "Error",
+         {10, 20}},
+        {"registration refused", [](const std::string&) {}, false, true, "Cannot register", {10, 20, 50, 80}},
+    };
+    for (const Case& c : cases) {
+        TempDir docs;
+        c.Before(docs.Path());
+        std::map<std::string, std::string> before;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(docs.Path()))
+            before[e.path().string()] = e.is_regular_file() ? ReadFileText(e.path().string()) : "(folder)";
+
+        TRecordingActiveDesktop shell;
+        TRecordingInstallServices recording(shell);
+        recording.System.FailWrites = c.RegistrationFails;
+        const TProject project = SampleProject("Sea", "a.flv");
+        auto damaged = PackageWithDamagedPlayer();
+        TDecompileStream& package = c.DamagedPackage ? *damaged : Package(project);
+        const std::string error = ErrorOf([&] { RunInstallSequence(project, package, docs.Path() + "/", recording); });
+
+        EXPECT_EQ(error.rfind(c.ErrorStart, 0), 0u) << c.Name << ": " << error;
+        std::map<std::string, std::string> after;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(docs.Path()))
+            after[e.path().string()] = e.is_regular_file() ? ReadFileText(e.path().string()) : "(folder)";
+        EXPECT_EQ(after, before) << c.Name;
+        EXPECT_EQ(recording.Positions, c.Positions) << c.Name;
+        EXPECT_TRUE(recording.System.Registrations.empty()) << c.Name;
+        EXPECT_EQ(shell.Calls.size(), c.RegistrationFails ? 2u : 0u) << c.Name; // created and asked, never set
+    }
 }
 
 TEST_F(InstallSequence, TitlesThatAreNoPlainFileNameAreRefusedBeforeAnythingIsWritten) {
@@ -243,8 +323,8 @@ TEST_F(InstallSequence, TitlesThatAreNoPlainFileNameAreRefusedBeforeAnythingIsWr
 
 TEST_F(InstallSequence, TitleWithNonAsciiLettersReachesTheActiveDesktopAsUtf16) {
     const TInstallResult result = Install(SampleProject("Caf\xC3\xA9 Mer", "a.swf"));
-    ASSERT_EQ(desktop.Calls.size(), 3u);
-    const std::u16string& path = desktop.Calls[1].Path;
+    ASSERT_EQ(desktop.Calls.size(), 4u);
+    const std::u16string& path = desktop.Calls[2].Path;
     EXPECT_EQ(path.substr(path.size() - 12), u"Caf\u00E9 Mer.htm");
     EXPECT_EQ(path.size(), result.PagePath.size() - 2); // two titles, each é two bytes in UTF-8 and one unit
 }

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "core/CompileUnit.h"
+#include "core/Exceptions.h"
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "installer/ActiveDesktop.h"
 #include "installer/InstallSequence.h"
 #include "installer/InstallerFormUnit.h"
+#include "installer/Uninstall.h"
 
 #include "support/TempDir.h"
 
@@ -17,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace tessary::test {
@@ -46,8 +49,9 @@ inline void AddBytes(TCompileStream& writer, const std::string& bytes, bool comp
 
 // A generated installer as the maker lays it out: stub, project file, movie, and for a video the two player files.
 // projectEntry replaces the project file's bytes when given.
+// damagedMovie stores entry 2 plain, so that inflating it fails as a damaged entry does.
 inline std::string BuildInstaller(const TempDir& scratch, const std::string& path, const TProject& project,
-                                  std::optional<std::string> projectEntry = std::nullopt) {
+                                  std::optional<std::string> projectEntry = std::nullopt, bool damagedMovie = false) {
     if (!projectEntry) {
         TProject copy = project;
         copy.IniFileName = scratch / "{SAVE-WORK}";
@@ -59,7 +63,10 @@ inline std::string BuildInstaller(const TempDir& scratch, const std::string& pat
     TCompileStream writer;
     AddBytes(writer, StubBytes, false);
     AddBytes(writer, *projectEntry, true);
-    AddBytes(writer, video ? VideoBytes : MovieBytes, true);
+    if (damagedMovie)
+        AddBytes(writer, "not a zlib stream", false);
+    else
+        AddBytes(writer, video ? VideoBytes : MovieBytes, true);
     if (video) {
         AddBytes(writer, PlayerBytes, true);
         AddBytes(writer, ScriptBytes, true);
@@ -75,6 +82,9 @@ public:
     bool OffersInterface = true;
     THResult SetWallpaperResult = 0;
     THResult ApplyChangesResult = 0;
+    THResult GetWallpaperResult = 0;
+    // The desktop's wallpaper as the object keeps it: GetWallpaper answers it, a successful SetWallpaper sets it.
+    std::u16string Wallpaper = u"C:\\Windows\\Web\\Wallpaper\\earlier.jpg";
 
     struct TCall {
         std::string Name;
@@ -108,7 +118,14 @@ private:
         ~TObject() override { ++FOwner.Released; }
         THResult SetWallpaper(const std::u16string& path, std::uint32_t reserved) override {
             FOwner.Calls.push_back({"SetWallpaper", path, reserved});
+            if (!Failed(FOwner.SetWallpaperResult))
+                FOwner.Wallpaper = path;
             return FOwner.SetWallpaperResult;
+        }
+        THResult GetWallpaper(std::u16string& path) override {
+            FOwner.Calls.push_back({"GetWallpaper", u"", 0});
+            path = Failed(FOwner.GetWallpaperResult) ? u"" : FOwner.Wallpaper;
+            return FOwner.GetWallpaperResult;
         }
         THResult ApplyChanges(std::uint32_t flags) override {
             FOwner.Calls.push_back({"ApplyChanges", u"", flags});
@@ -120,20 +137,69 @@ private:
     };
 };
 
+// The per-user list of installed programs as a map, and the removals promised for after the uninstaller ends.
+class TRecordingUninstallSystem : public IUninstallSystem {
+public:
+    std::map<std::string, std::vector<TRegistryValue>> Registrations;
+    int Writes = 0;
+    bool FailWrites = false;
+    struct TRemoval {
+        std::string Program;
+        std::vector<std::string> Folders;
+        bool operator==(const TRemoval&) const = default;
+    };
+    std::vector<TRemoval> Removals;
+
+    void WriteRegistration(const std::string& key, const std::vector<TRegistryValue>& values) override {
+        if (FailWrites)
+            throw EOSError("Cannot register the uninstall of the wallpaper: Access is denied");
+        ++Writes;
+        Registrations[key] = values;
+    }
+    bool RemoveRegistration(const std::string& key) override {
+        Registrations.erase(key);
+        return true;
+    }
+    void RemoveAfterExit(const std::string& program, const std::vector<std::string>& folders) override {
+        Removals.push_back({program, folders});
+    }
+    // What the helper process does once the uninstaller has ended.
+    void CarryOutRemovals() {
+        for (const auto& removal : Removals) {
+            std::remove(removal.Program.c_str());
+            for (const auto& folder : removal.Folders)
+                ::rmdir(folder.c_str());
+        }
+    }
+    const TRegistryValue* Value(const std::string& key, const std::string& name) const {
+        auto it = Registrations.find(key);
+        if (it == Registrations.end())
+            return nullptr;
+        for (const auto& v : it->second)
+            if (v.Name == name)
+                return &v;
+        return nullptr;
+    }
+};
+
 // The installer's own file, its pauses and its Active Desktop, for a wizard under test.
 class TFakePlatform : public IInstallerPlatform {
 public:
     std::string Module;
     std::vector<int> Pauses;
     TRecordingActiveDesktop Desktop;
+    TRecordingUninstallSystem System;
     std::string ModuleFileName() override { return Module; }
     void Pause(int milliseconds) override { Pauses.push_back(milliseconds); }
     IActiveDesktopFactory& ActiveDesktop() override { return Desktop; }
+    IUninstallSystem& Uninstall() override { return System; }
 };
 
 class TRecordingInstallServices : public IInstallServices {
 public:
     explicit TRecordingInstallServices(TRecordingActiveDesktop& desktop) : FDesktop(desktop) {}
+    TRecordingUninstallSystem System;
+    IUninstallSystem& Uninstall() override { return System; }
     std::vector<int> Positions;
     std::vector<int> Pauses;
     std::vector<std::string> Warnings;
@@ -194,6 +260,14 @@ inline std::vector<std::string> ListFolder(const std::string& path) {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(path, ec))
         names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A wallpaper folder's listing: the given files with the uninstaller and its record beside them.
+inline std::vector<std::string> WithUninstaller(std::vector<std::string> names) {
+    names.push_back(UninstallerFileName);
+    names.push_back(UninstallRecordFileName);
     std::sort(names.begin(), names.end());
     return names;
 }

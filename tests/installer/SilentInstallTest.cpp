@@ -22,6 +22,15 @@ TEST(SilentCommandLine, SplitsLikeWindowsAndFindsTheTwoSwitches) {
     EXPECT_FALSE(c.Silent);
     EXPECT_EQ(c.LogFile, "x.log");
     EXPECT_FALSE(ParseCommandLine({}).Silent);
+
+    // The uninstaller's switches, and the helper that removes it afterwards.
+    c = ParseCommandLine(SplitArguments("/uninstall /S"));
+    EXPECT_TRUE(c.Uninstall && c.Silent);
+    EXPECT_TRUE(c.CleanupHandle.empty());
+    c = ParseCommandLine(SplitArguments("/CLEANUP=1234 \"C:\\W\\Uninstall.exe\" /S \"C:\\W\""));
+    EXPECT_EQ(c.CleanupHandle, "1234");
+    EXPECT_EQ(c.CleanupPaths, (std::vector<std::string>{"C:\\W\\Uninstall.exe", "/S", "C:\\W"}));
+    EXPECT_FALSE(c.Silent || c.Uninstall);
 }
 
 class SilentInstall : public ::testing::Test {
@@ -30,6 +39,7 @@ protected:
     TScratchUser user;
     TSystemInfo info;
     TRecordingActiveDesktop desktop;
+    TRecordingUninstallSystem system;
     std::string log = packages / "setup.log";
 
     TStringList Log() {
@@ -45,10 +55,11 @@ TEST_F(SilentInstall, InstallsWithoutPausesAndLogsTheProgress) {
     project.License.Add("Terms.");
     const std::string exe = BuildInstaller(packages, packages / "setup.exe", project);
 
-    EXPECT_EQ(RunSilentInstall(exe, log, info, desktop), ExitInstalled);
+    EXPECT_EQ(RunSilentInstall(exe, log, info, desktop, system), ExitInstalled);
     EXPECT_EQ(ListFolder(user.Wallpaper("Sea")),
-              (std::vector<std::string>{"FLVPlayer.swf", "Sea.htm", "Wallpaper.flv", "swfobject.js"}));
-    EXPECT_EQ(desktop.Calls.size(), 3u);
+              WithUninstaller({"FLVPlayer.swf", "Sea.htm", "Wallpaper.flv", "swfobject.js"}));
+    EXPECT_EQ(desktop.Calls.size(), 4u);
+    EXPECT_EQ(system.Registrations.count("Tessary-Sea"), 1u);
     const std::string page = user.Wallpaper("Sea") + "/Sea.htm";
     EXPECT_EQ(Log().Lines,
               (std::vector<std::string>{"Installer: " + exe, "Wallpaper: Sea", "Progress: 10%", "Progress: 20%",
@@ -58,34 +69,53 @@ TEST_F(SilentInstall, InstallsWithoutPausesAndLogsTheProgress) {
 }
 
 TEST_F(SilentInstall, FailuresGiveANonZeroExitAndTheMessageInTheLog) {
-    // The start-up failing: no package.
-    EXPECT_EQ(RunSilentInstall(packages / "nothing.exe", log, info, desktop), ExitFailed);
-    EXPECT_EQ(Log()[1].rfind("Error: Cannot open file \"" + packages / "nothing.exe" + "\". ", 0), 0u);
+    // The start-up failing: no package, or a damaged one; the log says the installer file is to blame.
+    EXPECT_EQ(RunSilentInstall(packages / "nothing.exe", log, info, desktop, system), ExitFailed);
+    EXPECT_EQ(Log()[1].rfind("Error: The installer file is damaged and cannot be used (Cannot open file \"" +
+                                 packages / "nothing.exe" + "\". ",
+                             0),
+              0u)
+        << Log()[1];
     EXPECT_EQ(Log().Lines.back(), "Exit code: 1");
+    const std::string whole =
+        ReadFileText(BuildInstaller(packages, packages / "whole.exe", SampleProject("Sea", "a.swf")));
+    WriteFileText(packages / "cut.exe", whole.substr(0, whole.size() - 7));
+    EXPECT_EQ(RunSilentInstall(packages / "cut.exe", log, info, desktop, system), ExitFailed);
+    EXPECT_EQ(Log().Lines, (std::vector<std::string>{"Installer: " + packages / "cut.exe",
+                                                     "Error: The installer file is damaged and cannot be used (Stream "
+                                                     "read error). Please obtain the installer again.",
+                                                     "Exit code: 1"}));
 
     // A hostile title: refused, nothing written, the multi-line message on one log line.
     const std::string exe = BuildInstaller(packages, packages / "bad.exe", SampleProject("a/b", "a.swf"));
-    EXPECT_EQ(RunSilentInstall(exe, log, info, desktop), ExitFailed);
+    EXPECT_EQ(RunSilentInstall(exe, log, info, desktop, system), ExitFailed);
     EXPECT_EQ(Log()[2], "Error: The wallpaper title \"a/b\" cannot be used as a folder name. A file name cannot "
                         "contain any of the following characters: \\ / : * ? \" < > |");
     EXPECT_TRUE(ListFolder(user.Documents.Path()).empty());
 
-    // No Active Desktop object.
-    desktop.CreateResult = THResult(0x80040154);
+    // A registration that cannot be written: what was written is taken back.
     const std::string good = BuildInstaller(packages, packages / "good.exe", SampleProject("Sea", "a.swf"));
-    EXPECT_EQ(RunSilentInstall(good, "", info, desktop), ExitFailed);
-    EXPECT_EQ(ListFolder(user.Wallpaper("Sea")), (std::vector<std::string>{"Sea.htm", "Wallpaper.swf"}));
+    system.FailWrites = true;
+    EXPECT_EQ(RunSilentInstall(good, log, info, desktop, system), ExitFailed);
+    EXPECT_EQ(Log()[Log().Count() - 2], "Error: Cannot register the uninstall of the wallpaper: Access is denied");
+    EXPECT_TRUE(ListFolder(user.Documents.Path()).empty());
+    system.FailWrites = false;
+
+    // No Active Desktop object: a failure, but the files stay for the user to choose by hand.
+    desktop.CreateResult = THResult(0x80040154);
+    EXPECT_EQ(RunSilentInstall(good, "", info, desktop, system), ExitFailed);
+    EXPECT_EQ(ListFolder(user.Wallpaper("Sea")), WithUninstaller({"Sea.htm", "Wallpaper.swf"}));
 }
 
 TEST_F(SilentInstall, WallpaperNotSetHasItsOwnExitCode) {
     desktop.SetWallpaperResult = THResult(0x80004001);
     const std::string exe = BuildInstaller(packages, packages / "setup.exe", SampleProject("Sea", "a.swf"));
-    EXPECT_EQ(RunSilentInstall(exe, log, info, desktop), ExitWallpaperNotSet);
+    EXPECT_EQ(RunSilentInstall(exe, log, info, desktop, system), ExitWallpaperNotSet);
     const TStringList lines = Log();
     bool warned = false;
     for (const auto& line : lines.Lines)
         warned = warned || (line.rfind("Warning: ", 0) == 0 && line.find("Not implemented") != std::string::npos);
     EXPECT_TRUE(warned);
     EXPECT_EQ(lines.Lines.back(), "Exit code: 2");
-    EXPECT_EQ(ListFolder(user.Wallpaper("Sea")), (std::vector<std::string>{"Sea.htm", "Wallpaper.swf"}));
+    EXPECT_EQ(ListFolder(user.Wallpaper("Sea")), WithUninstaller({"Sea.htm", "Wallpaper.swf"}));
 }

@@ -110,29 +110,22 @@ const DamageCase DamageCases[] = {
 
 class DamagedInstaller : public StartUp, public ::testing::WithParamInterface<DamageCase> {};
 
-TEST_P(DamagedInstaller, ShowsTheErrorAndKeepsTheDesignCaptions) {
+// One box that blames the installer file and quotes the reader's message; then the program ends without a wizard.
+TEST_P(DamagedInstaller, SaysTheFileIsDamagedAndEnds) {
     platform.Module = GetParam().Make(packages);
     TInstallerForm form(h.Application, platform);
     h.Application.Run(form);
 
     const auto errors = ErrorBoxes();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind(GetParam().MessageStart, 0), 0u) << errors[0];
-    EXPECT_TRUE(form.Visible());
-    EXPECT_EQ(form.Caption(), "Installer");
-    EXPECT_EQ(form.TitleLabel.Caption(), "Welcome to Zizid Averovozo Setup Wizard");
-    EXPECT_EQ(form.CompleteLabel.Caption(), "Completing the Zizid Averovozo Setup Wizard");
+    const std::string start =
+        "The installer file is damaged and cannot be used (" + std::string(GetParam().MessageStart);
+    EXPECT_EQ(errors[0].rfind(start, 0), 0u) << errors[0];
+    EXPECT_EQ(errors[0].substr(errors[0].size() - 40), ").\r\n\r\nPlease obtain the installer again.");
+    EXPECT_FALSE(form.Visible());
+    EXPECT_TRUE(h.Application.Terminated());
+    EXPECT_EQ(form.Package(), nullptr);
     EXPECT_TRUE(ListFolder(user.Temp.Path()).empty());
-}
-
-TEST_P(DamagedInstaller, InstallRefusesAfterwardsWithoutWritingAnything) {
-    platform.Module = GetParam().Make(packages);
-    TInstallerForm form(h.Application, platform);
-    h.Application.Run(form);
-    ASSERT_TRUE(h.Click(form.InfoNextBtn));
-    ASSERT_TRUE(h.FireTimer(form.Timer));
-    EXPECT_EQ(form.PageControl.ActivePage(), &form.InstallSheet);
-    EXPECT_EQ(ErrorBoxes().size(), 2u);
     EXPECT_TRUE(ListFolder(user.Documents.Path()).empty());
     EXPECT_TRUE(platform.Desktop.Calls.empty());
 }

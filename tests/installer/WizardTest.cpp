@@ -55,7 +55,7 @@ TEST_F(Wizard, LayoutOfEveryControl) {
     TInstallerForm& f = Start(SampleProject("Sea", "a.swf"));
     EXPECT_EQ(f.Bounds(), (TRect{0, 0, 498, 312}));
     EXPECT_EQ(f.BorderStyle(), TBorderStyle::Single);
-    EXPECT_EQ(f.Position(), TFormPosition::Designed);
+    EXPECT_EQ(f.Position(), TFormPosition::ScreenCenter);
     EXPECT_EQ(f.Icon(), InstallerIconResource);
     EXPECT_EQ(f.Font(), TFont{});
     EXPECT_EQ(f.Color(), clBtnFace);
@@ -178,8 +178,9 @@ TEST_F(Wizard, WithLicenceThroughEveryPage) {
     EXPECT_EQ(Page(), &f.FinishSheet);
     EXPECT_EQ(f.ProgressBar.Position(), 100);
     EXPECT_EQ(platform.Pauses, (std::vector<int>{300, 1000, 1000, 50}));
-    EXPECT_EQ(ListFolder(user.Wallpaper("Sea")), (std::vector<std::string>{"Sea.htm", "Wallpaper.swf"}));
-    EXPECT_EQ(platform.Desktop.Calls.size(), 3u);
+    EXPECT_EQ(ListFolder(user.Wallpaper("Sea")), WithUninstaller({"Sea.htm", "Wallpaper.swf"}));
+    EXPECT_EQ(platform.Desktop.Calls.size(), 4u);
+    EXPECT_EQ(platform.System.Registrations.count("Tessary-Sea"), 1u);
     EXPECT_TRUE(h.Dialogs.MessageBoxes.empty());
     // Once the finish page shows, the timer never starts again.
     EXPECT_FALSE(h.FireTimer(f.Timer));
@@ -278,22 +279,70 @@ TEST_F(Wizard, FinishOpensTheDisplaySettingsWhenTicked) {
     }
 }
 
-TEST_F(Wizard, FailedInstallStaysOnTheProgressPage) {
-    platform.Desktop.CreateResult = THResult(0x80040154);
-    TInstallerForm& f = Start(SampleProject("Sea", "a.swf"));
-    ASSERT_TRUE(h.Click(f.InfoNextBtn));
-    ASSERT_TRUE(h.FireTimer(f.Timer));
-    EXPECT_EQ(Page(), &f.InstallSheet);
-    EXPECT_EQ(f.ProgressBar.Position(), 80);
-    ASSERT_EQ(h.Dialogs.MessageBoxes.size(), 1u);
-    const TMessageBox& box = h.Dialogs.MessageBoxes[0];
-    EXPECT_EQ(box.Text, "Class not registered, ClassID: {75048700-EF1F-11D0-9888-006097DEACF9}");
-    EXPECT_EQ(box.Caption, "Sea Setup Wizard");
-    EXPECT_EQ(box.Icon, TMsgIcon::Error);
-    EXPECT_FALSE(f.Timer.Enabled());
-    EXPECT_FALSE(h.FireTimer(f.Timer));
-    ASSERT_TRUE(h.CloseBox(f));
-    EXPECT_TRUE(h.Application.Terminated());
+// Every way the install can fail: one error box, then a finish page with Finish enabled as the way out. Where the
+// failure came before the files were complete, nothing is left and the page says so; where only the Active Desktop
+// object was missing, the files stay and the ordinary finish page follows.
+TEST_F(Wizard, FailedInstallEndsOnAFinishPageWithAWayOut) {
+    struct Case {
+        const char* Name;
+        std::string Title;
+        bool DamagedMovie;
+        bool BaseFolderBlocked;
+        THResult Create;
+        bool Offers;
+        const char* ErrorStart;
+        bool FilesKept;
+        int Bar;
+    };
+    const std::string classId = "Class not registered, ClassID: {75048700-EF1F-11D0-9888-006097DEACF9}";
+    for (const Case& c : std::vector<Case>{
+             {"damaged entry", "Sea", true, false, 0, true, "Error", false, 20},
+             {"file cannot be created", "Sea", false, true, 0, true, "Cannot create file", false, 10},
+             {"title refused", "..", false, false, 0, true, "The wallpaper title \"..\"", false, 5},
+             {"no Active Desktop object", "Sea", false, false, THResult(0x80040154), true, classId.c_str(), true, 80},
+             {"object without the interface", "Sea", false, false, 0, false, "Interface not supported", true, 80},
+         }) {
+        TScratchUser scratch;
+        THeadless run;
+        TFakePlatform fake;
+        fake.Desktop.CreateResult = c.Create;
+        fake.Desktop.OffersInterface = c.Offers;
+        if (c.BaseFolderBlocked)
+            WriteFileText(scratch.Documents / WallpaperBaseFolder, "in the way");
+        fake.Module = BuildInstaller(packages, packages / "setup.exe", SampleProject(c.Title, "a.swf"), std::nullopt,
+                                     c.DamagedMovie);
+        TInstallerForm f(run.Application, fake);
+        run.Application.Run(f);
+        ASSERT_TRUE(run.Click(f.InfoNextBtn)) << c.Name;
+        ASSERT_TRUE(run.FireTimer(f.Timer)) << c.Name;
+
+        ASSERT_EQ(run.Dialogs.MessageBoxes.size(), 1u) << c.Name;
+        const TMessageBox& box = run.Dialogs.MessageBoxes[0];
+        EXPECT_EQ(box.Text.rfind(c.ErrorStart, 0), 0u) << c.Name << ": " << box.Text;
+        EXPECT_EQ(box.Icon, TMsgIcon::Error) << c.Name;
+        EXPECT_EQ(box.Caption, c.Title + " Setup Wizard") << c.Name;
+        EXPECT_EQ(f.ProgressBar.Position(), c.Bar) << c.Name;
+
+        EXPECT_EQ(f.PageControl.ActivePage(), &f.FinishSheet) << c.Name;
+        EXPECT_TRUE(f.FinishBtn.Showing() && f.FinishBtn.Enabled()) << c.Name;
+        EXPECT_EQ(f.RunCheckBox.Showing(), c.FilesKept) << c.Name;
+        if (c.FilesKept) {
+            EXPECT_EQ(f.CompleteLabel.Caption(), "Completing the Sea Setup Wizard") << c.Name;
+            EXPECT_EQ(ListFolder(scratch.Wallpaper("Sea")), WithUninstaller({"Sea.htm", "Wallpaper.swf"})) << c.Name;
+        } else {
+            EXPECT_EQ(f.CompleteLabel.Caption(), "The wallpaper was not installed") << c.Name;
+            EXPECT_EQ(f.CompleteInfoLabel.Caption(), FailedInfo) << c.Name;
+            EXPECT_EQ(ListFolder(scratch.Documents.Path()),
+                      c.BaseFolderBlocked ? std::vector<std::string>{WallpaperBaseFolder} : std::vector<std::string>{})
+                << c.Name;
+            EXPECT_TRUE(fake.System.Registrations.empty()) << c.Name;
+        }
+        EXPECT_FALSE(run.FireTimer(f.Timer)) << c.Name;
+        // Enter presses Finish, which only closes: no Display settings for a wallpaper that is not there.
+        ASSERT_TRUE(run.PressEnter(f)) << c.Name;
+        EXPECT_TRUE(run.Application.Terminated()) << c.Name;
+        EXPECT_EQ(run.Shell.Commands.size(), c.FilesKept ? 1u : 0u) << c.Name;
+    }
 }
 
 TEST_F(Wizard, WallpaperNotSetWarnsThenFinishes) {
@@ -310,18 +359,4 @@ TEST_F(Wizard, WallpaperNotSetWarnsThenFinishes) {
     EXPECT_NE(box.Text.find("Not implemented"), std::string::npos);
     EXPECT_EQ(Page(), &f.FinishSheet);
     EXPECT_EQ(f.ProgressBar.Position(), 100);
-}
-
-TEST_F(Wizard, HostileTitleRefusedOnTheProgressPage) {
-    TProject p = SampleProject("..", "a.swf");
-    TInstallerForm& f = Start(p);
-    EXPECT_EQ(f.Caption(), ".. Setup Wizard");
-    ASSERT_TRUE(h.Click(f.InfoNextBtn));
-    ASSERT_TRUE(h.FireTimer(f.Timer));
-    ASSERT_EQ(h.Dialogs.MessageBoxes.size(), 1u);
-    EXPECT_EQ(h.Dialogs.MessageBoxes[0].Text, InvalidTitleMessage(".."));
-    EXPECT_EQ(Page(), &f.InstallSheet);
-    EXPECT_EQ(f.ProgressBar.Position(), 5);
-    EXPECT_TRUE(ListFolder(user.Documents.Path()).empty());
-    EXPECT_TRUE(platform.Desktop.Calls.empty());
 }

@@ -132,7 +132,8 @@ TEST_F(HostileTitles, LoadedShownUnfilteredThenRefusedByBuilderAndInstaller) {
         const std::string exe = BuildInstaller(folder, folder / "crafted.exe", project);
         TSystemInfo info;
         TRecordingActiveDesktop desktop;
-        EXPECT_EQ(RunSilentInstall(exe, "", info, desktop), c.plain ? ExitInstalled : ExitFailed);
+        TRecordingUninstallSystem registry;
+        EXPECT_EQ(RunSilentInstall(exe, "", info, desktop, registry), c.plain ? ExitInstalled : ExitFailed);
         const auto installed = ListFolder(user.Documents.Path());
         EXPECT_EQ(installed.empty(), !c.plain);
         std::filesystem::remove_all(user.Documents.Path() + "/Zizid Averovozos");

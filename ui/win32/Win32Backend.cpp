@@ -792,6 +792,12 @@ void TWin32Windows::CreateWindows(TForm& form) {
         left = o.left + (o.right - o.left - width) / 2;
         top = o.top + (o.bottom - o.top - height) / 2;
     }
+    if (form.Position() == TFormPosition::ScreenCenter) {
+        RECT area{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+        left = area.left + (area.right - area.left - width) / 2;
+        top = area.top + (area.bottom - area.top - height) / 2;
+    }
     HWND window = ::CreateWindowExA(exStyle, FormClass, form.Caption().c_str(), style, left, top, width, height, owner,
                                     nullptr, Instance, nullptr);
     form.SetPeer(std::make_unique<TFormPeer>(form, window));

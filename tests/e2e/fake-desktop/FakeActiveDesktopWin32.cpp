@@ -1,7 +1,8 @@
 // The Active Desktop object as the installer sees it, for tests: every call is appended, with its arguments, as one
 // UTF-8 line to a log file, and nothing on the desktop changes. Registered in a test prefix under the shell's class
 // ID, it takes the place of the shell's own object. The log is the file named by TESSARY_FAKE_DESKTOP_LOG, or
-// fake-desktop.log beside this DLL.
+// fake-desktop.log beside this DLL. The wallpaper it answers GetWallpaper with is kept, as UTF-8, in the file of the
+// log's name followed by ".wallpaper", which SetWallpaper replaces; no file means no wallpaper.
 #include "core/HandlesWin32.h"
 
 #include <unknwn.h>
@@ -68,6 +69,38 @@ std::string Utf8(PCWSTR text) {
     return result;
 }
 
+std::wstring Wide(const std::string& utf8) {
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), result.data(), n);
+    return result;
+}
+
+std::string ReadWallpaper() {
+    tessary::TFileHandle file(::CreateFileW((LogPath() + L".wallpaper").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return "";
+    char buffer[4096];
+    DWORD read = 0;
+    if (!::ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr))
+        return "";
+    std::string text(buffer, read);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+void WriteWallpaper(const std::string& utf8) {
+    tessary::TFileHandle file(::CreateFileW((LogPath() + L".wallpaper").c_str(), GENERIC_WRITE, 0, nullptr,
+                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return;
+    DWORD written = 0;
+    ::WriteFile(file.Get(), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+}
+
 // Opened and closed for each line, so the test can read the log while the installer still runs.
 void Record(const std::string& line) {
     tessary::TFileHandle file(::CreateFileW(LogPath().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -111,11 +144,21 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetWallpaper(PCWSTR wallpaper, DWORD reserved) override {
         Record("SetWallpaper(\"" + Utf8(wallpaper) + "\", " + std::to_string(reserved) + ")");
+        if (wallpaper)
+            WriteWallpaper(Utf8(wallpaper));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetWallpaper(PWSTR wallpaper, UINT length, DWORD flags) override {
+        Record("GetWallpaper(" + std::to_string(flags) + ")");
+        const std::wstring current = Wide(ReadWallpaper());
+        if (!wallpaper || length <= current.size())
+            return E_INVALIDARG;
+        current.copy(wallpaper, current.size());
+        wallpaper[current.size()] = L'\0';
         return S_OK;
     }
 
     // The installer needs none of these; a call shows up in the log all the same.
-    HRESULT STDMETHODCALLTYPE GetWallpaper(PWSTR, UINT, DWORD) override { return NotImplemented("GetWallpaper"); }
     HRESULT STDMETHODCALLTYPE GetWallpaperOptions(void*, DWORD) override {
         return NotImplemented("GetWallpaperOptions");
     }

@@ -1,0 +1,82 @@
+// Taking a wallpaper off the computer again. The install leaves the installer program itself in the wallpaper
+// folder as Uninstall.exe, a record of what it wrote and of the wallpaper it replaced (Uninstall.ini), and a
+// per-user entry in the system's list of installed programs. "Uninstall.exe /UNINSTALL [/S] [/LOG=file]" removes
+// the written files, the entry and the emptied folders, and puts the earlier wallpaper back.
+#pragma once
+
+#include "installer/ActiveDesktop.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessary {
+
+inline constexpr const char* UninstallerFileName = "Uninstall.exe";
+inline constexpr const char* UninstallRecordFileName = "Uninstall.ini";
+inline constexpr const char* UninstallSwitch = "/UNINSTALL";
+// Below HKEY_CURRENT_USER: one key per installed wallpaper.
+inline constexpr const char* UninstallRegistryPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+struct TRegistryValue {
+    std::string Name;
+    std::string Text;         // a string value, unless IsNumber
+    std::uint32_t Number = 0; // a DWORD value
+    bool IsNumber = false;
+    bool operator==(const TRegistryValue&) const = default;
+};
+
+// What the uninstall needs of the machine beyond files; tests put recording stand-ins in.
+class IUninstallSystem {
+public:
+    virtual ~IUninstallSystem() = default;
+    // Creates or replaces the key below UninstallRegistryPath so that it holds exactly these values. Throws EOSError.
+    virtual void WriteRegistration(const std::string& key, const std::vector<TRegistryValue>& values) = 0;
+    // False when the key could not be removed (a key that is not there counts as removed).
+    virtual bool RemoveRegistration(const std::string& key) = 0;
+    // Once this process has ended: deletes the program file (it cannot go while it runs), then each folder in the
+    // order given, where it is empty. Returns at once.
+    virtual void RemoveAfterExit(const std::string& program, const std::vector<std::string>& folders) = 0;
+};
+
+// The registry key of a wallpaper: one per title, as the title names the folder.
+std::string UninstallKey(const std::string& title);
+
+// What Uninstall.ini holds. File names are bare names in the wallpaper folder.
+struct TUninstallRecord {
+    std::string Key;
+    std::string Title;
+    std::u16string Page; // the page the install made the wallpaper
+    std::vector<std::string> Files;
+    std::optional<std::u16string> PreviousWallpaper; // absent: not known
+};
+std::string UninstallRecordText(const TUninstallRecord& record);
+// Throws when the text is no record; names that are no bare file names are dropped.
+TUninstallRecord ParseUninstallRecord(const std::string& text);
+
+// The values of the registration for a wallpaper folder holding sizeInBytes bytes.
+std::vector<TRegistryValue> UninstallRegistration(const std::string& title, const std::string& folder,
+                                                  std::uint64_t sizeInBytes);
+
+// The windows of an uninstall started by hand; the silent one has none.
+class IUninstallUI {
+public:
+    virtual ~IUninstallUI() = default;
+    virtual bool Confirm(const std::string& question) = 0;
+    virtual void Tell(const std::string& message, bool error) = 0;
+};
+
+// Uninstalls the wallpaper whose folder holds the program exePath. ui null: silent, no questions. The log file,
+// when named, is written at the end. Exit codes as the silent install's: 0 done, 1 failed or refused, 2 removed but
+// the earlier wallpaper could not be put back.
+int RunUninstall(const std::string& exePath, IUninstallUI* ui, const std::string& logFile, IUninstallSystem& system,
+                 IActiveDesktopFactory& activeDesktop);
+
+// The Windows registry and processes; only in the Windows build.
+std::unique_ptr<IUninstallSystem> NewUninstallSystem();
+// The helper process that RemoveAfterExit starts: "/CLEANUP=<handle> program folder...". Returns its exit code.
+int RunCleanup(const std::string& processHandle, const std::vector<std::string>& paths);
+
+} // namespace tessary

@@ -1,0 +1,122 @@
+// The registration in the per-user list of installed programs, and removing the uninstaller after it has ended.
+#include "installer/Uninstall.h"
+
+#include "core/Exceptions.h"
+#include "core/Guid.h"
+#include "core/HandlesWin32.h"
+#include "core/SysUtils.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+
+namespace tessary {
+
+namespace {
+
+std::string KeyPath(const std::string& key) {
+    return std::string(UninstallRegistryPath) + "\\" + key;
+}
+
+class TWin32UninstallSystem : public IUninstallSystem {
+public:
+    void WriteRegistration(const std::string& key, const std::vector<TRegistryValue>& values) override {
+        // Values of an earlier install that are not written again must not linger.
+        ::RegDeleteKeyA(HKEY_CURRENT_USER, KeyPath(key).c_str());
+        HKEY raw = nullptr;
+        LONG rc = ::RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                    KEY_SET_VALUE, nullptr, &raw, nullptr);
+        if (rc != ERROR_SUCCESS)
+            throw EOSError("Cannot register the uninstall of the wallpaper: " +
+                           SysErrorMessage(static_cast<DWORD>(rc)));
+        TRegKey opened(raw);
+        for (const auto& value : values) {
+            if (value.IsNumber) {
+                const DWORD number = value.Number;
+                rc = ::RegSetValueExA(opened.Get(), value.Name.c_str(), 0, REG_DWORD,
+                                      reinterpret_cast<const BYTE*>(&number), sizeof number);
+            } else {
+                rc = ::RegSetValueExA(opened.Get(), value.Name.c_str(), 0, REG_SZ,
+                                      reinterpret_cast<const BYTE*>(value.Text.c_str()),
+                                      static_cast<DWORD>(value.Text.size() + 1));
+            }
+            if (rc != ERROR_SUCCESS)
+                throw EOSError("Cannot register the uninstall of the wallpaper: " +
+                               SysErrorMessage(static_cast<DWORD>(rc)));
+        }
+    }
+
+    bool RemoveRegistration(const std::string& key) override {
+        const LONG rc = ::RegDeleteKeyA(HKEY_CURRENT_USER, KeyPath(key).c_str());
+        return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
+    }
+
+    // A copy of this program in the temporary folder waits for this process to end, then removes the uninstaller
+    // and the emptied folders. It inherits a handle to this process, so it cannot wait on a stranger that got the
+    // same process id.
+    void RemoveAfterExit(const std::string& program, const std::vector<std::string>& folders) override {
+        char temp[MAX_PATH + 1] = {};
+        const DWORD n = ::GetTempPathA(MAX_PATH + 1, temp);
+        if (n == 0 || n > MAX_PATH)
+            return;
+        const std::string helper = std::string(temp, n) + "Tessary-Uninstall-" + NewGuidText() + ".exe";
+        if (!::CopyFileA(program.c_str(), helper.c_str(), FALSE))
+            return;
+        HANDLE raw = nullptr;
+        if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentProcess(), ::GetCurrentProcess(), &raw, SYNCHRONIZE,
+                               TRUE, 0)) {
+            ::DeleteFileA(helper.c_str());
+            return;
+        }
+        TKernelHandle self(raw);
+        // Windows paths hold no double quotes, so quoting each is enough.
+        std::string command = "\"" + helper + "\" /CLEANUP=" +
+                              std::to_string(static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(raw))) + " \"" +
+                              program + "\"";
+        for (const auto& folder : folders)
+            command += " \"" + folder + "\"";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!::CreateProcessA(helper.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, temp, &startup,
+                              &process)) {
+            ::DeleteFileA(helper.c_str());
+            return;
+        }
+        TKernelHandle thread(process.hThread), child(process.hProcess);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<IUninstallSystem> NewUninstallSystem() {
+    return std::make_unique<TWin32UninstallSystem>();
+}
+
+int RunCleanup(const std::string& processHandle, const std::vector<std::string>& paths) {
+    if (paths.empty())
+        return 1;
+    TKernelHandle waitFor(
+        reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(std::strtoull(processHandle.c_str(), nullptr, 10))));
+    ::WaitForSingleObject(waitFor.Get(), 60000);
+    // Only ever the uninstaller itself; the folders go only when empty.
+    const std::string& program = paths[0];
+    if (SameText(ExtractFileName(program), UninstallerFileName)) {
+        for (int attempt = 0; attempt < 100 && ::GetFileAttributesA(program.c_str()) != INVALID_FILE_ATTRIBUTES;
+             ++attempt) {
+            if (::DeleteFileA(program.c_str()))
+                break;
+            ::Sleep(100);
+        }
+    }
+    for (std::size_t i = 1; i < paths.size(); ++i)
+        ::RemoveDirectoryA(paths[i].c_str());
+    // This copy in the temporary folder cannot delete itself while it runs; where the user may schedule it, it goes
+    // at the next start of Windows, otherwise the system's clean-up of temporary files takes it.
+    char self[MAX_PATH + 1] = {};
+    if (::GetModuleFileNameA(nullptr, self, MAX_PATH) > 0)
+        ::MoveFileExA(self, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    return 0;
+}
+
+} // namespace tessary
