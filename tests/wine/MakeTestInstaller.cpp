@@ -1,6 +1,7 @@
 // Makes a wallpaper installer for the Wine run: the installer program, a project and a small movie (and for a
 // video two stand-in player files), laid out as the maker lays out a generated installer.
-//   make-test-installer STUB OUTPUT TITLE swf|flv [LICENCE-TEXT]
+//   make-test-installer STUB OUTPUT TITLE swf|flv|damaged [LICENCE-TEXT]
+// "damaged" is a movie installer whose movie entry cannot be inflated, so the install fails part way.
 #include "core/CompileUnit.h"
 #include "core/FileSystem.h"
 #include "core/Guid.h"
@@ -42,17 +43,18 @@ std::vector<std::uint8_t> TinyMovie() {
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: make-test-installer STUB OUTPUT TITLE swf|flv [LICENCE-TEXT]\n");
+        std::fprintf(stderr, "usage: make-test-installer STUB OUTPUT TITLE swf|flv|damaged [LICENCE-TEXT]\n");
         return 2;
     }
     try {
         const std::string kind = argv[4];
         const bool video = kind == "flv";
+        const bool damaged = kind == "damaged";
         const std::string temp = TSystemInfo().GetTempDirectory();
         TProject project(temp + NewGuidText());
         project.GUID = NewGuidText();
         project.FileTitle = argv[3];
-        project.FlashFiles.Add(std::string("C:\\Movies\\wallpaper.") + kind);
+        project.FlashFiles.Add(std::string("C:\\Movies\\wallpaper.") + (damaged ? "swf" : kind));
         project.BackgroundColor = 0x00804020;
         project.ShowText = true;
         project.Text.Add("Made for the Wine run");
@@ -70,7 +72,10 @@ int main(int argc, char** argv) {
         TCompileStream writer;
         Add(writer, ReadWholeFile(argv[1]), false);
         Add(writer, ReadWholeFile(projectFile), true);
-        Add(writer, video ? Bytes("FLV\x01\x05\x00\x00\x00\x09stand-in video") : TinyMovie(), true);
+        if (damaged)
+            Add(writer, Bytes("no zlib stream"), false);
+        else
+            Add(writer, video ? Bytes("FLV\x01\x05\x00\x00\x00\x09stand-in video") : TinyMovie(), true);
         if (video) {
             Add(writer, TinyMovie(), true);
             Add(writer, Bytes("function SWFObject(){}\r\n"), true);

@@ -75,6 +75,9 @@ licence=$'Sea Breeze wallpaper licence\r\n\r\nYou may use this wallpaper on your
 "$maker" "$stub" "$drive/sea.exe" "Sea Breeze" swf "$licence"
 "$maker" "$stub" "$drive/river.exe" "River Flow" flv
 "$maker" "$stub" "$drive/hostile.exe" ".." swf
+"$maker" "$stub" "$drive/damaged-entry.exe" "Broken Reef" damaged
+# The program whole, its package cut short: the installer cannot read itself.
+head -c $(($(stat -c %s "$drive/sea.exe") - 100)) "$drive/sea.exe" >"$drive/truncated.exe"
 base="$drive/TessaryDocs/Zizid Averovozos"
 
 echo "== silent install"
@@ -109,12 +112,34 @@ trap 'kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display
 sleep 2
 shot() { sleep "${2:-1.5}"; import -window root "$out/shots/$1.png"; }
-# The window opens at the desktop's top-left corner: its client area starts below the frame and title bar.
-cx=3 cy=21
+# The window opens centred on the desktop. Its place is read off the first screenshot: the top 500 rows (above any
+# taskbar) trimmed of the desktop's colour leave the window; its client area starts below the frame and title bar.
+cx=0 cy=0
+find_window() {
+    local x y w h
+    read -r x y w h < <(convert "$out/shots/$1.png" -crop 800x500+0+0 +repage -trim -format '%X %Y %w %h\n' info: |
+        tr -d '+')
+    cx=$((x + 3)) cy=$((y + 21))
+    echo "     window at $x,$y, $w x $h (the desktop is 800 x 600)"
+    # Centred: as much room left as right, above as below (give or take the frame and a taskbar).
+    check "the window is centred across" test $((800 - x - w - x)) -ge -2 -a $((800 - x - w - x)) -le 2
+    check "the window is centred down" test "$y" -ge 100 -a "$y" -le 140
+}
 click() { xdotool mousemove $((cx + $1)) $((cy + $2)) click 1; }
+# A program's first window, however long a busy machine takes to start it: shots until the screen is no longer
+# one colour, then one more after the window has settled.
+first_shot() {
+    local i
+    for i in $(seq 1 40); do
+        shot "$1" 1
+        [ "$(convert "$out/shots/$1.png" -format '%k' info:)" -gt 1 ] && break
+    done
+    shot "$1" 2
+}
 
 WINEDEBUG=trace+process "$loader" explorer /desktop=shot,800x600 'C:\sea.exe' >"$out/wizard.log" 2>&1 &
-shot 1-welcome 8
+first_shot 1-welcome
+find_window 1-welcome
 xdotool key Return
 shot 2-licence
 click 10 255 # the agreement box
@@ -138,7 +163,7 @@ check "Finish started the Display settings" grep -q 'Control_RunDLL desk.cpl' "$
 
 echo "== cancel"
 "$loader" explorer /desktop=shot,800x600 'C:\sea.exe' >/dev/null 2>&1 &
-shot 5-before-cancel 8
+first_shot 5-before-cancel
 xdotool key Escape
 shot 5-confirm-exit
 xdotool key Return # Yes is the default
@@ -147,6 +172,33 @@ timeout 30 "$wineserver" -w
 code=$?
 set -e
 check "Cancel answered Yes ends the program" test "$code" -eq 0
+
+echo "== failed install"
+"$loader" explorer /desktop=shot,800x600 'C:\damaged-entry.exe' >"$out/failed.log" 2>&1 &
+first_shot 6-before-failure
+xdotool key Return # Next
+sleep 4
+shot 6-error-box 0
+xdotool key Return # OK
+shot 6-not-installed
+check "the failed install left no folder" test ! -e "$base/Broken Reef"
+xdotool key Return # Finish
+set +e
+timeout 30 "$wineserver" -w
+code=$?
+set -e
+check "Finish after the failure ends the program" test "$code" -eq 0
+check "and starts no Display settings" test "$(grep -c 'Control_RunDLL desk.cpl' "$out/failed.log")" -eq 0
+
+echo "== damaged installer"
+"$loader" explorer /desktop=shot,800x600 'C:\truncated.exe' >/dev/null 2>&1 &
+first_shot 7-damaged
+xdotool key Return # OK
+set +e
+timeout 30 "$wineserver" -w
+code=$?
+set -e
+check "the damaged installer ends after its one box" test "$code" -eq 0
 
 echo "screenshots in $out/shots"
 [[ $failures -eq 0 ]] || { echo "$failures check(s) failed"; exit 1; }
