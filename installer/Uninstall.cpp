@@ -132,8 +132,10 @@ int RunUninstall(const std::string& exePath, IUninstallUI* ui, const std::string
         const std::vector<std::uint8_t> text = ReadWholeFile(recordPath);
         const TUninstallRecord record = ParseUninstallRecord(std::string(text.begin(), text.end()));
         log.Add("Wallpaper: " + record.Title);
-        if (ui && !ui->Confirm("Do you want to remove the wallpaper \"" + record.Title +
-                               "\" from your computer?\r\n\r\nYour earlier desktop wallpaper is put back."))
+        const std::string restoreNote =
+            record.PreviousWallpaper ? "\r\n\r\nYour earlier desktop wallpaper will be put back." : "";
+        if (ui && !ui->Confirm("Do you want to remove the wallpaper \"" + record.Title + "\" from your computer?" +
+                               restoreNote))
             throw Exception("Cancelled by the user");
 
         // The wallpaper first, while the page it may point at is still there.

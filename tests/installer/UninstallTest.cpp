@@ -193,7 +193,8 @@ TEST_F(Uninstall, ByHandItAsksFirstAndTellsTheOutcome) {
     ui.Answer = false;
     EXPECT_EQ(RunUninstall(Uninstaller("Sea"), &ui, "", system, desktop), ExitFailed);
     ASSERT_EQ(ui.Questions.size(), 1u);
-    EXPECT_NE(ui.Questions[0].find("\"Sea\""), std::string::npos);
+    EXPECT_EQ(ui.Questions[0], "Do you want to remove the wallpaper \"Sea\" from your computer?\r\n\r\n"
+                               "Your earlier desktop wallpaper will be put back.");
     EXPECT_TRUE(ui.Told.empty());
     EXPECT_EQ(ListFolder(Folder("Sea")), WithUninstaller({"Sea.htm", "Wallpaper.swf"}));
     EXPECT_EQ(system.Registrations.size(), 1u);

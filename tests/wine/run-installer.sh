@@ -173,6 +173,21 @@ code=$?
 set -e
 check "Cancel answered Yes ends the program" test "$code" -eq 0
 
+echo "== uninstall by hand"
+check "the wizard left the uninstaller" test -s "$base/Sea Breeze/Uninstall.exe"
+"$loader" explorer /desktop=shot,800x600 'C:\TessaryDocs\Zizid Averovozos\Sea Breeze\Uninstall.exe' /UNINSTALL \
+    >/dev/null 2>&1 &
+first_shot 8-uninstall-confirm
+xdotool key Return # Yes is the default
+shot 8-uninstall-done
+xdotool key Return # OK
+set +e
+timeout 30 "$wineserver" -w
+code=$?
+set -e
+check "the uninstall ends after its boxes" test "$code" -eq 0
+check "the uninstall removed the wallpaper's folder" test ! -e "$base/Sea Breeze"
+
 echo "== failed install"
 "$loader" explorer /desktop=shot,800x600 'C:\damaged-entry.exe' >"$out/failed.log" 2>&1 &
 first_shot 6-before-failure
