@@ -71,7 +71,9 @@ private:
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     // The Active Desktop object is used on this thread, which must be a single-threaded apartment.
     TComApartment com;
-    const TCommandLine options = ParseCommandLine(SplitArguments(commandLine ? commandLine : ""));
+    TCommandLine options = ParseCommandLine(SplitArguments(commandLine ? commandLine : ""));
+    if (IsUninstaller(OwnFileName()))
+        options.Uninstall = true;
     if (!options.CleanupHandle.empty())
         return RunCleanup(options.CleanupHandle, options.CleanupPaths);
     if (options.Silent) {

@@ -119,6 +119,11 @@ std::vector<TRegistryValue> UninstallRegistration(const std::string& title, cons
             text("QuietUninstallString", command + " /S")};
 }
 
+bool IsUninstaller(const std::string& exePath) {
+    return SameText(ExtractFileName(exePath), UninstallerFileName) &&
+           FileExists(ParentFolder(exePath) + PathDelim + UninstallRecordFileName);
+}
+
 int RunUninstall(const std::string& exePath, IUninstallUI* ui, const std::string& logFile, IUninstallSystem& system,
                  IActiveDesktopFactory& activeDesktop) {
     TStringList log;

@@ -68,6 +68,10 @@ public:
     virtual void Tell(const std::string& message, bool error) = 0;
 };
 
+// True for the program left in a wallpaper folder: named Uninstall.exe with its record beside it. Started without
+// switches (a double click) it uninstalls rather than try to install from a package it does not carry.
+bool IsUninstaller(const std::string& exePath);
+
 // Uninstalls the wallpaper whose folder holds the program exePath. ui null: silent, no questions. The log file,
 // when named, is written at the end. Exit codes as the silent install's: 0 done, 1 failed or refused, 2 removed but
 // the earlier wallpaper could not be put back.

@@ -189,6 +189,11 @@ TEST_F(Uninstall, NothingToUninstallOrTheEarlierWallpaperNotRestored) {
 
 TEST_F(Uninstall, ByHandItAsksFirstAndTellsTheOutcome) {
     Install(SampleProject("Sea", "a.swf"));
+    // Double-clicked, the program in the folder knows it is the uninstaller; the installer elsewhere does not.
+    EXPECT_TRUE(IsUninstaller(Uninstaller("Sea")));
+    EXPECT_FALSE(IsUninstaller(Folder("Sea") + "/Setup.exe"));
+    WriteFileText(scratch / "Uninstall.exe", StubBytes);
+    EXPECT_FALSE(IsUninstaller(scratch / "Uninstall.exe"));
     TScriptedUI ui;
     ui.Answer = false;
     EXPECT_EQ(RunUninstall(Uninstaller("Sea"), &ui, "", system, desktop), ExitFailed);
