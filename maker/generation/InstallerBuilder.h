@@ -2,6 +2,7 @@
 // player files, packed into one executable. Shared by the maker's Generate button and the command-line builder.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,13 @@ public:
     virtual void Log(const std::string& line) = 0;
     // Writes the current project, as a project file, to path.
     virtual void SaveProject(const std::string& path) = 0;
+    // How far the work is: bytes of the inputs read so far, out of all of them. Called on the generating thread.
+    virtual void Progress(std::int64_t done, std::int64_t total) {
+        (void)done;
+        (void)total;
+    }
+    // Polled between blocks of work; true ends the generation with EAborted, and no output is left behind.
+    virtual bool StopRequested() { return false; }
 };
 
 struct TGenerateFiles {
