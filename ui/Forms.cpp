@@ -60,6 +60,9 @@ void TForm::Close() {
     if (!Visible()) {
         return;
     }
+    if (OnCloseQuery && !OnCloseQuery()) {
+        return;
+    }
     SetVisibleState(false);
     FApplication.Windows().HideForm(*this);
     if (FApplication.MainForm() == this) {

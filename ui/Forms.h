@@ -55,7 +55,7 @@ public:
     // Shows the form and returns when it has been closed.
     void ShowModal();
     bool Modal() const { return FModal; }
-    // Hides the form and ends its modal showing; closing the main form ends the program.
+    // Hides the form and ends its modal showing, unless OnCloseQuery says no; closing the main form ends the program.
     void Close();
 
     // The default (Enter) or cancel (Esc) button that shows on the form, clicked when it is enabled.
@@ -64,6 +64,8 @@ public:
     bool PressEscape();
 
     std::function<void()> OnShow;
+    // Asked before the form closes, by Close() and so by the close box, Alt+F4 and the system menu; false keeps it.
+    std::function<bool()> OnCloseQuery;
 
     // True once a backend has given the form its peers.
     bool WindowsCreated() const { return FWindowsCreated; }

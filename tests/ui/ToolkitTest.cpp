@@ -227,6 +227,25 @@ TEST_F(ToolkitTest, ClosingTheMainFormEndsTheProgram) {
     EXPECT_FALSE(h.Click(form.OkBtn));
 }
 
+TEST_F(ToolkitTest, CloseQueryCanKeepTheFormOpen) {
+    int asked = 0;
+    bool allow = false;
+    form.OnCloseQuery = [&] {
+        ++asked;
+        return allow;
+    };
+    EXPECT_TRUE(h.CloseBox(form));
+    form.Close();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(form.Visible());
+    EXPECT_FALSE(h.Application.Terminated());
+    allow = true;
+    EXPECT_TRUE(h.CloseBox(form));
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(form.Visible());
+    EXPECT_TRUE(h.Application.Terminated());
+}
+
 TEST_F(ToolkitTest, ColorDialogOffersSystemColoursAsRgbAndKeepsCustomColours) {
     TColorDialog dialog(form);
     h.Windows.SystemColors[15] = 0x00C8D0D4;
