@@ -1,9 +1,13 @@
 #include "ui/win32/Win32Backend.h"
 
+#include "core/HandlesWin32.h"
+
 #include <commdlg.h>
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace tessary {
@@ -18,6 +22,62 @@ HWND OwnerOrActive(const TForm* owner) {
 const char* OrNull(const std::string& text) {
     return text.empty() ? nullptr : text.c_str();
 }
+
+struct THookTraits {
+    static HHOOK Invalid() { return nullptr; }
+    static void Close(HHOOK h) { ::UnhookWindowsHookEx(h); }
+};
+
+// The system puts a message box at the centre of the screen, far from a window that is not; for as long as it lives,
+// this moves the box of its thread over the middle of the box's owner, kept on the owner's monitor.
+class TCenterOnOwner {
+public:
+    explicit TCenterOnOwner(HWND owner) {
+        if (owner) {
+            FHook = TUniqueHandle<HHOOK, THookTraits>(
+                ::SetWindowsHookExA(WH_CBT, &Activate, nullptr, ::GetCurrentThreadId()));
+            if (FHook) {
+                FPrevious = Owner;
+                Owner = owner;
+            }
+        }
+    }
+    ~TCenterOnOwner() {
+        if (FHook)
+            Owner = FPrevious;
+    }
+    TCenterOnOwner(const TCenterOnOwner&) = delete;
+    TCenterOnOwner& operator=(const TCenterOnOwner&) = delete;
+
+private:
+    static LRESULT CALLBACK Activate(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HCBT_ACTIVATE && Owner) {
+            HWND box = reinterpret_cast<HWND>(wParam);
+            char className[16] = {};
+            ::GetClassNameA(box, className, sizeof className);
+            if (std::string(className) == "#32770" && ::GetWindow(box, GW_OWNER) == Owner) {
+                RECT owner, self;
+                ::GetWindowRect(Owner, &owner);
+                ::GetWindowRect(box, &self);
+                const int width = self.right - self.left, height = self.bottom - self.top;
+                MONITORINFO monitor = {};
+                monitor.cbSize = sizeof monitor;
+                ::GetMonitorInfoA(::MonitorFromWindow(Owner, MONITOR_DEFAULTTONEAREST), &monitor);
+                const RECT& work = monitor.rcWork;
+                int left = (owner.left + owner.right - width) / 2, top = (owner.top + owner.bottom - height) / 2;
+                left = std::max<int>(work.left, std::min<int>(left, work.right - width));
+                top = std::max<int>(work.top, std::min<int>(top, work.bottom - height));
+                ::SetWindowPos(box, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                Owner = nullptr; // one box only: the hook's work is done
+            }
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static inline HWND Owner = nullptr; // the owner of the box about to show; message boxes show on one thread
+    HWND FPrevious = nullptr;
+    TUniqueHandle<HHOOK, THookTraits> FHook;
+};
 
 } // namespace
 
@@ -61,6 +121,7 @@ TModalResult TWin32Dialogs::ShowMessageBox(const TMessageBox& box) {
     if (!owner) {
         flags |= MB_TASKMODAL;
     }
+    TCenterOnOwner centre(owner);
     switch (::MessageBoxA(owner, box.Text.c_str(), box.Caption.c_str(), flags)) {
     case IDOK:
         return TModalResult::OK;
