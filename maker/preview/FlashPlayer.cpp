@@ -6,6 +6,10 @@
 
 namespace tessary {
 
+TBuiltInPreview::TBuiltInPreview() {
+    Update();
+}
+
 void TBuiltInPreview::SetBackgroundColor(std::int32_t color) {
     FBackground = color;
     Update();
@@ -26,16 +30,15 @@ void TBuiltInPreview::Update() {
     FView = TView();
     FView.OwnBackground = FBackground == -1;
     FView.Background = FBackground == -1 ? clBlack : static_cast<TColor>(FBackground);
-    // A player movie told which video to play shows that video.
+    // A player movie told which video to play shows that video; the player itself is our business, not the user's.
     auto video = FVariables.find("FLVPath");
-    if (video != FVariables.end()) {
-        FView.Lines = DescribeMovie(video->second, ReadMovieInfo(video->second));
-        FView.Lines.push_back("played by " + ExtractFileName(FMovie));
-    } else if (!FMovie.empty()) {
-        FView.Lines = DescribeMovie(FMovie, ReadMovieInfo(FMovie));
+    const std::string& movie = video != FVariables.end() ? video->second : FMovie;
+    FView.Lines = DescribeMovie(movie, ReadMovieInfo(movie));
+    if (!movie.empty()) {
+        FView.Lines.push_back("");
+        FView.Lines.push_back("No Flash player is installed here, so this page describes the movie instead of "
+                              "playing it.");
     }
-    if (!FView.Lines.empty())
-        FView.Lines.insert(FView.Lines.begin(), "No Flash player is installed: this is what the movie's header tells.");
     if (OnChange)
         OnChange(FView);
 }

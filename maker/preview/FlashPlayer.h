@@ -32,6 +32,8 @@ public:
         bool OwnBackground = true; // the movie's own colour applies (no fixed background)
     };
 
+    // Starts with the view of no movie: how to choose one.
+    TBuiltInPreview();
     void SetBackgroundColor(std::int32_t color) override;
     void SetMovie(const std::string& path) override;
     void SetVariable(const std::string& name, const std::string& value) override;

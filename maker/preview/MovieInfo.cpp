@@ -251,42 +251,64 @@ TMovieInfo ReadMovieInfo(const std::string& path) {
     return ParseMovieHeader(head);
 }
 
+namespace {
+std::string Number(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, v == std::floor(v) && std::fabs(v) < 1e9 ? "%.0f" : "%.1f", v);
+    return std::string(b);
+}
+
+std::string Plural(long long n, const char* unit) {
+    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+}
+
+// "4.5 seconds", "2 minutes 5 seconds", "1 hour 3 minutes": as a person reads a running time.
+std::string RunningTime(double seconds) {
+    if (!(seconds >= 0) || seconds >= 1e9)
+        return "unknown";
+    if (seconds < 60)
+        return Number(std::round(seconds * 10) / 10) + (seconds == 1 ? " second" : " seconds");
+    const long long whole = std::llround(seconds);
+    const long long hours = whole / 3600, minutes = whole / 60 % 60, rest = whole % 60;
+    std::string text = hours > 0 ? Plural(hours, "hour") + " " + Plural(minutes, "minute")
+                                 : Plural(minutes, "minute") + (rest > 0 ? " " + Plural(rest, "second") : "");
+    return text;
+}
+
+std::string Size(const TMovieInfo& info) {
+    return info.Width && info.Height ? Number(*info.Width) + " x " + Number(*info.Height) + " pixels" : "";
+}
+} // namespace
+
 std::vector<std::string> DescribeMovie(const std::string& path, const TMovieInfo& info) {
-    auto number = [](double v) {
-        char b[32];
-        std::snprintf(b, sizeof b, v == std::floor(v) && std::fabs(v) < 1e9 ? "%.0f" : "%.2f", v);
-        return std::string(b);
-    };
-    std::vector<std::string> lines;
-    lines.push_back(path.empty() ? "No movie chosen." : path);
+    if (path.empty())
+        return {"No movie chosen yet.",
+                "Press Open... to choose the Flash movie (.swf) or Flash video (.flv) that the wallpaper will play."};
+    std::vector<std::string> lines{ExtractFileName(path)};
+    auto join = [](std::string head, const std::string& more) { return more.empty() ? head : head + ", " + more; };
     switch (info.Kind) {
     case TMovieInfo::TKind::Missing:
-        if (!path.empty())
-            lines.push_back("The file cannot be read: " + info.Error);
+        lines.push_back("The file cannot be read: " + info.Error);
         break;
     case TMovieInfo::TKind::NotAMovie:
-        lines.push_back(info.Error);
+        lines.push_back(info.Error + " The wallpaper could not play it.");
         break;
     case TMovieInfo::TKind::FlashMovie:
-        lines.push_back("Flash movie, version " + std::to_string(info.Version) +
-                        (info.Compressed ? " (" + info.Compression + " compressed)" : ""));
-        if (info.Width && info.Height)
-            lines.push_back("Stage: " + number(*info.Width) + " x " + number(*info.Height) + " pixels");
-        if (info.FrameRate && info.FrameCount)
-            lines.push_back(number(*info.FrameRate) + " frames per second, " + std::to_string(*info.FrameCount) +
-                            " frames");
+        lines.push_back(join("Flash movie", Size(info)));
+        if (info.FrameRate && info.FrameCount) {
+            std::string frames =
+                Plural(*info.FrameCount, "frame") + " at " + Number(*info.FrameRate) + " frames per second";
+            if (*info.FrameRate > 0)
+                frames += " (" + RunningTime(*info.FrameCount / *info.FrameRate) + ")";
+            lines.push_back(frames);
+        }
+        lines.push_back("It will play as the desktop wallpaper.");
         break;
     case TMovieInfo::TKind::FlashVideo:
-        lines.push_back(std::string("Flash video with ") + (info.HasVideo && info.HasAudio ? "video and audio"
-                                                            : info.HasVideo                ? "video"
-                                                            : info.HasAudio                ? "audio only"
-                                                                                           : "no streams flagged"));
-        if (info.Width && info.Height)
-            lines.push_back("Size: " + number(*info.Width) + " x " + number(*info.Height) + " pixels");
+        lines.push_back(join("Flash video", Size(info)) + (info.HasAudio ? ", with sound" : ", without sound"));
         if (info.Duration)
-            lines.push_back("Duration: " + number(*info.Duration) + " seconds");
-        if (info.FrameRate)
-            lines.push_back(number(*info.FrameRate) + " frames per second");
+            lines.push_back("Running time: " + RunningTime(*info.Duration));
+        lines.push_back("It will play as the desktop wallpaper.");
         break;
     }
     return lines;

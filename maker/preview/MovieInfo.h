@@ -31,7 +31,8 @@ struct TMovieInfo {
 TMovieInfo ReadMovieInfo(const std::string& path);
 TMovieInfo ParseMovieHeader(const std::vector<std::uint8_t>& head);
 
-// The lines the preview panel shows for a movie.
+// The lines the preview panel shows for a movie, for a person choosing a wallpaper: the file's name, its kind, size
+// and running time; for no movie (an empty path), how to choose one.
 std::vector<std::string> DescribeMovie(const std::string& path, const TMovieInfo& info);
 
 } // namespace tessary

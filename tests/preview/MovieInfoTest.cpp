@@ -175,16 +175,60 @@ TEST(MovieInfo, FilesThatAreNoMovies) {
 
 TEST(MovieInfo, DescriptionLines) {
     const Bytes rect = Rect(0, 9600, 0, 7200, 15);
-    EXPECT_EQ(DescribeMovie("C:\\m\\sea.swf", ParseMovieHeader(Swf('C', 9, rect, 24.5, 100))),
-              (std::vector<std::string>{"C:\\m\\sea.swf", "Flash movie, version 9 (zlib compressed)",
-                                        "Stage: 480 x 360 pixels", "24.50 frames per second, 100 frames"}));
-    EXPECT_EQ(DescribeMovie("clip.flv", ParseMovieHeader(Flv(1, MetaData(true)))),
-              (std::vector<std::string>{"clip.flv", "Flash video with video", "Size: 320 x 240 pixels",
-                                        "Duration: 5.50 seconds", "10 frames per second"}));
-    EXPECT_EQ(DescribeMovie("", TMovieInfo{}), (std::vector<std::string>{"No movie chosen."}));
+    const std::string wallpaper = "It will play as the desktop wallpaper.";
+    TMovieInfo video = ParseMovieHeader(Flv(1, MetaData(true)));
+    TMovieInfo longVideo = video;
+    longVideo.Duration = 3725.4;
+    longVideo.HasAudio = true;
     TMovieInfo missing;
     missing.Error = "Cannot open file \"x\". No such file or directory";
-    EXPECT_EQ(DescribeMovie("x", missing)[1], "The file cannot be read: " + missing.Error);
+    struct Case {
+        const char* name;
+        std::string path;
+        TMovieInfo info;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"movie",
+         "C:\\m\\sea.swf",
+         ParseMovieHeader(Swf('C', 9, rect, 24.5, 100)),
+         {"sea.swf", "Flash movie, 480 x 360 pixels", "100 frames at 24.5 frames per second (4.1 seconds)", wallpaper}},
+        {"one frame",
+         "one.swf",
+         ParseMovieHeader(Swf('F', 6, rect, 12, 1)),
+         {"one.swf", "Flash movie, 480 x 360 pixels", "1 frame at 12 frames per second (0.1 seconds)", wallpaper}},
+        {"movie of minutes",
+         "long.swf",
+         ParseMovieHeader(Swf('F', 6, rect, 25, 3125)),
+         {"long.swf", "Flash movie, 480 x 360 pixels", "3125 frames at 25 frames per second (2 minutes 5 seconds)",
+          wallpaper}},
+        {"header only",
+         "bare.swf",
+         ParseMovieHeader(Bytes{'F', 'W', 'S', 7, 0, 0, 0, 0}),
+         {"bare.swf", "Flash movie", wallpaper}},
+        {"silent video",
+         "clip.flv",
+         video,
+         {"clip.flv", "Flash video, 320 x 240 pixels, without sound", "Running time: 5.5 seconds", wallpaper}},
+        {"video of an hour",
+         "/v/long.flv",
+         longVideo,
+         {"long.flv", "Flash video, 320 x 240 pixels, with sound", "Running time: 1 hour 2 minutes", wallpaper}},
+        {"no movie",
+         "",
+         TMovieInfo{},
+         {"No movie chosen yet.",
+          "Press Open... to choose the Flash movie (.swf) or Flash video (.flv) that the wallpaper will play."}},
+        {"unreadable", "x", missing, {"x", "The file cannot be read: " + missing.Error}},
+        {"no movie at all",
+         "notes.swf",
+         ParseMovieHeader(Bytes{'h', 'e', 'l', 'l', 'o'}),
+         {"notes.swf", "The file is neither a Flash movie nor a Flash video. The wallpaper could not play it."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DescribeMovie(c.path, c.info), c.lines);
+    }
 }
 
 TEST(BuiltInPreview, DescribesWhatTheControlWouldPlay) {
@@ -193,33 +237,39 @@ TEST(BuiltInPreview, DescribesWhatTheControlWouldPlay) {
     const Bytes flv = Flv(1, MetaData(true));
     tessary::test::WriteFileText(dir / "sea.swf", std::string(swf.begin(), swf.end()));
     tessary::test::WriteFileText(dir / "clip.flv", std::string(flv.begin(), flv.end()));
+    const std::string note =
+        "No Flash player is installed here, so this page describes the movie instead of playing it.";
 
     TBuiltInPreview preview;
     int changes = 0;
     preview.OnChange = [&](const TBuiltInPreview::TView&) { ++changes; };
-    EXPECT_TRUE(preview.View().Lines.empty()); // no movie yet
+    // No movie yet: how to choose one.
+    EXPECT_EQ(preview.View().Lines, DescribeMovie("", TMovieInfo{}));
 
     preview.SetBackgroundColor(-1);
     preview.SetMovie(dir / "sea.swf");
     auto lines = preview.View().Lines;
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[1], dir / "sea.swf");
-    EXPECT_EQ(lines[3], "Stage: 480 x 360 pixels");
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "sea.swf");
+    EXPECT_EQ(lines[1], "Flash movie, 480 x 360 pixels");
+    EXPECT_EQ(lines.back(), note);
     EXPECT_TRUE(preview.View().OwnBackground);
 
-    // A video goes through the player movie, which is told the video's path afterwards.
+    // A video goes through the player movie, which is told the video's path afterwards; the panel tells of the video
+    // and never of the player.
     preview.SetBackgroundColor(0);
     preview.SetMovie(dir / "nsFLVPlayer.dat");
-    EXPECT_NE(preview.View().Lines.at(2).find("cannot be read"), std::string::npos);
     preview.SetVariable("FLVPath", dir / "clip.flv");
     lines = preview.View().Lines;
-    EXPECT_EQ(lines.at(1), dir / "clip.flv");
-    EXPECT_EQ(lines.at(3), "Size: 320 x 240 pixels");
-    EXPECT_EQ(lines.back(), "played by nsFLVPlayer.dat");
+    EXPECT_EQ(lines.at(0), "clip.flv");
+    EXPECT_EQ(lines.at(1), "Flash video, 320 x 240 pixels, without sound");
+    EXPECT_EQ(lines.back(), note);
+    for (const auto& line : lines)
+        EXPECT_EQ(line.find("nsFLVPlayer"), std::string::npos) << line;
     EXPECT_FALSE(preview.View().OwnBackground);
     EXPECT_EQ(preview.View().Background, clBlack);
 
-    preview.SetMovie(""); // an empty path empties the panel
-    EXPECT_TRUE(preview.View().Lines.empty());
+    preview.SetMovie(""); // an empty path: back to the hint
+    EXPECT_EQ(preview.View().Lines, DescribeMovie("", TMovieInfo{}));
     EXPECT_EQ(changes, 6);
 }
