@@ -6,9 +6,17 @@
 #include "core/ProjectUnit.h"
 #include "core/SysUtils.h"
 #include "core/SystemInfoUnit.h"
+#include "core/WorkerThread.h"
 #include "maker/AboutFormUnit.h"
 #include "maker/Addresses.h"
-#include "maker/generation/InstallerBuilder.h"
+#include "maker/preview/MovieInfo.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace tessary {
 
@@ -18,6 +26,68 @@ namespace {
 constexpr TColor DesktopBackgroundColor = clSystemColor | 1;
 
 } // namespace
+
+// One generation on a worker thread. The worker reaches nothing of the window: it packs the project value captured
+// at the click, and what it reports waits here until the window's timer takes it.
+class TMainForm::TGeneration : public IGenerateHost {
+public:
+    using TGenerate = std::function<void(const TGenerateFiles&, IGenerateHost&)>;
+
+    // What has come in since the last look.
+    struct TNews {
+        std::vector<std::string> Lines;
+        std::optional<std::pair<std::int64_t, std::int64_t>> Progress;
+        bool Ended = false;
+        std::exception_ptr Error; // the failure, when it ended in one
+    };
+
+    TGeneration(TProject project, TGenerateFiles files, const TGenerate& generate)
+        : FProject(std::move(project)), FFiles(std::move(files)), FWorker([this, generate] { Run(generate); }) {}
+    ~TGeneration() override {
+        FStop = true;
+        FWorker.Join();
+    }
+
+    void RequestStop() { FStop = true; }
+    TNews Take() {
+        std::lock_guard<TMutex> lock(FMutex);
+        TNews news = std::move(FNews);
+        FNews = TNews();
+        return news;
+    }
+
+    // IGenerateHost, on the worker thread.
+    void Log(const std::string& line) override {
+        std::lock_guard<TMutex> lock(FMutex);
+        FNews.Lines.push_back(line);
+    }
+    void SaveProject(const std::string& path) override { FProject.SaveToFile(path); }
+    void Progress(std::int64_t done, std::int64_t total) override {
+        std::lock_guard<TMutex> lock(FMutex);
+        FNews.Progress = std::make_pair(done, total);
+    }
+    bool StopRequested() override { return FStop; }
+
+private:
+    void Run(const TGenerate& generate) {
+        std::exception_ptr error;
+        try {
+            generate(FFiles, *this);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard<TMutex> lock(FMutex);
+        FNews.Ended = true;
+        FNews.Error = error;
+    }
+
+    TProject FProject;
+    TGenerateFiles FFiles;
+    std::atomic<bool> FStop{false};
+    TMutex FMutex;
+    TNews FNews;
+    TWorkerThread FWorker; // last: it starts at construction and uses everything above
+};
 
 TMainForm::TMainForm(TApplication& application, TMakerSetup setup) : TForm(application), FSetup(std::move(setup)) {
     if (FSetup.Folder.empty())
@@ -124,9 +194,11 @@ TMainForm::TMainForm(TApplication& application, TMakerSetup setup) : TForm(appli
     ChangeFileBtn.SetCaption("Change File Path");
     LogLabel.SetBounds(3, 38, 100, 13);
     LogLabel.SetCaption("Log Message:");
-    LogMemo.SetBounds(3, 54, 482, 319);
+    LogMemo.SetBounds(3, 54, 482, 297);
     LogMemo.SetReadOnly(true);
     LogMemo.SetScrollBars(TScrollStyle::Vertical);
+    GenerateProgressBar.SetBounds(3, 357, 482, 16);
+    GenerateProgressBar.SetRange(0, 100);
     RunCheckBox.SetBounds(3, 391, 260, 17);
     RunCheckBox.SetCaption("Run installer after it is generated.");
     RunCheckBox.SetChecked(true);
@@ -153,8 +225,12 @@ TMainForm::TMainForm(TApplication& application, TMakerSetup setup) : TForm(appli
     OpenProjectDialog.Options = {.HideReadOnly = true, .EnableSizing = true};
     AutoLoadTimer.SetEnabled(false);
     AutoLoadTimer.SetInterval(100);
+    GenerateTimer.SetEnabled(false);
+    GenerateTimer.SetInterval(50);
 
     OnShow = [this] { FormShow(); };
+    OnCloseQuery = [this] { return FormCloseQuery(); };
+    GenerateTimer.OnTimer = [this] { GenerateTimerTimer(); };
     BGColorBtn.OnClick = [this] { BGColorBtnClick(); };
     TextColorBtn.OnClick = [this] { TextColorBtnClick(); };
     TextBGColorBtn.OnClick = [this] { TextBGColorBtnClick(); };
@@ -177,13 +253,22 @@ TMainForm::TMainForm(TApplication& application, TMakerSetup setup) : TForm(appli
     MMAbout.OnClick = [this] { MMAboutClick(); };
 }
 
+TMainForm::~TMainForm() = default;
+
 void TMainForm::FormShow() {
     if (!FlashPlayer) {
-        if (FSetup.CreateFlashPlayer)
-            FlashPlayer = FSetup.CreateFlashPlayer(FlashPanel);
+        // A control that is registered but cannot start (its program gone, a broken install) is no control at all.
+        if (FSetup.CreateFlashPlayer) {
+            try {
+                FlashPlayer = FSetup.CreateFlashPlayer(FlashPanel);
+            } catch (...) {
+                FlashPlayer.reset();
+            }
+        }
         if (!FlashPlayer) {
             auto preview = std::make_unique<TBuiltInPreview>();
             preview->OnChange = [this](const TBuiltInPreview::TView& view) { ShowPreview(view); };
+            ShowPreview(preview->View());
             FlashPlayer = std::move(preview);
         }
     }
@@ -233,12 +318,21 @@ void TMainForm::SetProjectCaption(const std::string& caption) {
 void TMainForm::ApplyEnablingRules() {
     ShowLicenseCheckBoxClick();
     ShowTextCheckBoxClick();
+    // While a generation runs, nothing that loads, saves or changes what it packs can be reached.
+    const bool idle = !Generating();
+    for (TMenuItem* item : {&MMNewProject, &MMOpenProject, &MMSaveProject})
+        item->SetEnabled(idle);
+    for (TButton* button : {&BGColorBtn, &OpenBtn, &ChangeFileBtn, &GenerateBtn})
+        button->SetEnabled(idle);
 }
 
 void TMainForm::LoadProject(const std::string& path) {
     TSystemInfo systemInfo;
     TProject project(systemInfo.GetTempDirectory() + NewGuidText());
     project.LoadFromFile(path);
+    // Checked before anything is copied, so that a project the window cannot take leaves it as it was.
+    if (project.FlashFiles.Empty())
+        throw Exception("The project file \"" + path + "\" names no Flash movie.");
 
     TitleEdit.SetText(project.FileTitle);
     BGColorPanel.SetColor(project.BackgroundColor);
@@ -264,13 +358,15 @@ void TMainForm::LoadProject(const std::string& path) {
     }
     GUIDLabel.SetCaption("GUID: " + project.GUID);
 
-    if (project.FlashFiles.Empty())
-        throw EListError(0);
     LoadMovie(project.FlashFiles[0]);
     ApplyEnablingRules();
 }
 
 void TMainForm::SaveProject(const std::string& path) {
+    CurrentProject().SaveToFile(path);
+}
+
+TProject TMainForm::CurrentProject() const {
     TSystemInfo systemInfo;
     TProject project(systemInfo.GetTempDirectory() + NewGuidText());
     project.FlashFiles.Add(FFlashFile);
@@ -288,7 +384,7 @@ void TMainForm::SaveProject(const std::string& path) {
     project.TextBGTransparent = TransparentCheckBox.Checked();
     project.OutputFile = FOutputFile;
     project.Loop = LoopCheckBox.Checked();
-    project.SaveToFile(path);
+    return project;
 }
 
 void TMainForm::PickSwatchColor(TPanel& swatch) {
@@ -318,8 +414,8 @@ void TMainForm::ShowTextCheckBoxClick() {
     bool enabled = ShowTextCheckBox.Checked();
     TextMemo.SetEnabled(enabled);
     WebEdit.SetEnabled(enabled);
-    TextColorBtn.SetEnabled(enabled);
-    TextBGColorBtn.SetEnabled(enabled);
+    TextColorBtn.SetEnabled(enabled && !Generating());
+    TextBGColorBtn.SetEnabled(enabled && !Generating());
     TransparentCheckBox.SetEnabled(enabled);
 }
 
@@ -399,33 +495,31 @@ void TMainForm::OpenBtnClick() {
         LoadMovie(OpenDialog.FileName);
 }
 
+void TMainForm::ShowInformation(TTabSheet& page, const std::string& message) {
+    PageControl.SetActivePage(page);
+    TMessageBox box;
+    box.Text = message;
+    box.Icon = TMsgIcon::Information;
+    box.Owner = this;
+    Application().ShowMessageBox(box);
+}
+
 void TMainForm::GenerateBtnClick() {
+    if (Generating())
+        return;
     if (auto problem = CheckGenerateInputs(FOutputFile, FFlashFile, TitleEdit.Text())) {
-        TTabSheet& page = problem->Page == TProjectPage::Output  ? OutputSheet
-                          : problem->Page == TProjectPage::Flash ? FlashSheet
-                                                                 : InfoSheet;
-        PageControl.SetActivePage(page);
-        TMessageBox box;
-        box.Text = problem->Message;
-        box.Icon = TMsgIcon::Information;
-        box.Owner = this;
-        Application().ShowMessageBox(box);
+        ShowInformation(problem->Page == TProjectPage::Output  ? OutputSheet
+                        : problem->Page == TProjectPage::Flash ? FlashSheet
+                                                               : InfoSheet,
+                        problem->Message);
         return;
     }
-
-    // The log shows each step as it is reached; the work itself runs on the window's thread, as the user expects.
-    class THost : public IGenerateHost {
-    public:
-        explicit THost(TMainForm& form) : FForm(form) {}
-        void Log(const std::string& line) override {
-            FForm.LogMemo.AddLine(line);
-            FForm.LogMemo.Repaint();
-        }
-        void SaveProject(const std::string& path) override { FForm.SaveProject(path); }
-
-    private:
-        TMainForm& FForm;
-    } host(*this);
+    // An installer of a file that no Flash player can play would install garbage; a missing file is reported by the
+    // generation itself, after its log line.
+    if (ReadMovieInfo(FFlashFile).Kind == TMovieInfo::TKind::NotAMovie) {
+        ShowInformation(FlashSheet, "\"" + FFlashFile + "\" is neither a Flash movie nor a Flash video.");
+        return;
+    }
 
     TGenerateFiles files;
     files.Stub = FSetup.Folder + "installer.dat";
@@ -434,17 +528,69 @@ void TMainForm::GenerateBtnClick() {
     files.MovieFile = FFlashFile;
     files.OutputFile = FOutputFile;
 
-    GenerateBtn.SetEnabled(false);
+    // The project is taken now, on the window's thread; the worker writes that value, whatever the user does next.
+    TProject project = CurrentProject();
     LogMemo.Clear();
-    try {
-        GenerateInstaller(files, host);
-    } catch (...) {
-        GenerateBtn.SetEnabled(true);
-        throw;
+    GenerateProgressBar.SetPosition(0);
+    static const TGeneration::TGenerate standard = GenerateInstaller;
+    FGeneration = std::make_unique<TGeneration>(std::move(project), std::move(files),
+                                                FSetup.Generate ? FSetup.Generate : standard);
+    ApplyEnablingRules();
+    GenerateTimer.SetEnabled(true);
+}
+
+void TMainForm::GenerateTimerTimer() {
+    // While the user is asked whether to stop, the log waits, so that the answer meets the state it was asked about.
+    if (!FGeneration || FAskingToStop)
+        return;
+    TGeneration::TNews news = FGeneration->Take();
+    for (const auto& line : news.Lines)
+        LogMemo.AddLine(line);
+    if (news.Progress && news.Progress->second > 0)
+        GenerateProgressBar.SetPosition(
+            static_cast<int>(std::clamp<std::int64_t>(news.Progress->first * 100 / news.Progress->second, 0, 100)));
+    if (!news.Ended)
+        return;
+
+    GenerateTimer.SetEnabled(false);
+    FGeneration.reset();
+    ApplyEnablingRules();
+    if (FCloseWhenGenerated) {
+        Close();
+        return;
     }
-    GenerateBtn.SetEnabled(true);
+    if (news.Error)
+        std::rethrow_exception(news.Error);
     if (RunCheckBox.Checked())
         Application().Shell().Execute(this, "open", FOutputFile, "", "", ShowNormal);
+}
+
+bool TMainForm::FormCloseQuery() {
+    if (!FGeneration)
+        return true;
+    if (FCloseWhenGenerated)
+        return false; // already stopping; the window closes when the worker has ended
+    TMessageBox box;
+    box.Text = "The wallpaper installer is being generated. Do you want to stop it and close Quorvex Tessary?";
+    box.Caption = ConfirmCaption;
+    box.Buttons = TMsgButtons::YesNo;
+    box.Icon = TMsgIcon::Question;
+    box.DefaultButton = 1; // No: an Enter pressed too quickly keeps the work
+    box.Owner = this;
+    FAskingToStop = true;
+    TModalResult answer;
+    try {
+        answer = Application().ShowMessageBox(box);
+    } catch (...) {
+        FAskingToStop = false;
+        throw;
+    }
+    FAskingToStop = false;
+    if (answer != TModalResult::Yes)
+        return false;
+    FCloseWhenGenerated = true;
+    FGeneration->RequestStop();
+    return false;
 }
 
 void TMainForm::MMTessaryHelpClick() {

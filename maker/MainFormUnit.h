@@ -1,6 +1,8 @@
 // The maker's window: three pages that hold the wallpaper project being edited, and the main menu.
 #pragma once
 
+#include "core/ProjectUnit.h"
+#include "maker/generation/InstallerBuilder.h"
 #include "maker/preview/FlashPlayer.h"
 #include "ui/Toolkit.h"
 
@@ -17,13 +19,18 @@ struct TMakerSetup {
     std::string Folder;
     // The command-line parameters, the program's own path not counted.
     std::vector<std::string> Params;
-    // Puts the Flash control into the panel; null where no control is registered (our preview panel serves then).
+    // Puts the Flash control into the panel; null where no control is registered (our preview panel serves then, as
+    // it does when the control fails to start).
     std::function<std::unique_ptr<IFlashPlayer>(TPanel& panel)> CreateFlashPlayer;
+    // Makes the installer; it runs on a worker thread. Empty: GenerateInstaller.
+    std::function<void(const TGenerateFiles& files, IGenerateHost& host)> Generate;
 };
 
 class TMainForm : public TForm {
 public:
     explicit TMainForm(TApplication& application, TMakerSetup setup = {});
+    // Stops a generation still running and waits for it.
+    ~TMainForm() override;
 
     TMainMenu MainMenu{*this};
     TMenuItem MMFile{MainMenu};
@@ -86,6 +93,8 @@ public:
     TButton ChangeFileBtn{OutputSheet};
     TLabel LogLabel{OutputSheet};
     TMemo LogMemo{OutputSheet};
+    // How far a generation is, in per cent of the input bytes read.
+    TProgressBar GenerateProgressBar{OutputSheet};
     TCheckBox RunCheckBox{OutputSheet};
     TButton GenerateBtn{OutputSheet};
 
@@ -95,6 +104,8 @@ public:
     TSaveDialog SaveProjectDialog{*this};
     TOpenDialog OpenProjectDialog{*this};
     TTimer AutoLoadTimer{*this};
+    // Brings a generation's log lines and progress from its worker thread to the window while it runs.
+    TTimer GenerateTimer{*this};
 
     // Full path of the installer to generate; empty while none is set.
     std::string FOutputFile;
@@ -107,6 +118,10 @@ public:
     void LoadMovie(const std::string& path);
     void LoadProject(const std::string& path);
     void SaveProject(const std::string& path);
+    // The project as the window holds it: what SaveProject writes and a generation packs.
+    TProject CurrentProject() const;
+    // True from the click on Generate until its worker has ended and the window has taken its results.
+    bool Generating() const { return FGeneration != nullptr; }
 
     void FormShow();
     void BGColorBtnClick();
@@ -126,6 +141,8 @@ public:
     void AutoLoadTimerTimer();
     void OpenBtnClick();
     void GenerateBtnClick();
+    void GenerateTimerTimer();
+    bool FormCloseQuery();
     void MMTessaryHelpClick();
     void MMHomepageClick();
     void MMAboutClick();
@@ -136,8 +153,13 @@ private:
     void SetProjectCaption(const std::string& caption);
     void ShowPreview(const TBuiltInPreview::TView& view);
     std::string BlankProjectPath() const { return FSetup.Folder + "blankProject"; }
+    void ShowInformation(TTabSheet& page, const std::string& message);
 
     TMakerSetup FSetup;
+    class TGeneration;
+    std::unique_ptr<TGeneration> FGeneration;
+    bool FCloseWhenGenerated = false; // the user chose to stop and close; the window closes when the worker ends
+    bool FAskingToStop = false;       // the stop question shows: the log waits for the answer
 };
 
 } // namespace tessary

@@ -109,8 +109,10 @@ TEST_F(MainFormTest, ControlsHaveTheirSizesAndKinds) {
     EXPECT_EQ(form.FlashPanel.Width(), 482);
     EXPECT_EQ(form.FlashPanel.Height(), 362);
     EXPECT_EQ(form.FlashPanel.Bevel(), TBevel::Lowered);
-    EXPECT_EQ(form.LogMemo.Width(), 482);
-    EXPECT_EQ(form.LogMemo.Height(), 319);
+    // The log gives the progress bar under it room; together they fill the log's designed place.
+    EXPECT_EQ(form.LogMemo.Bounds(), (TRect{3, 54, 482, 297}));
+    EXPECT_EQ(form.GenerateProgressBar.Bounds(), (TRect{3, 357, 482, 16}));
+    EXPECT_EQ(form.GenerateProgressBar.Position(), 0);
     EXPECT_TRUE(form.LogMemo.ReadOnly());
     EXPECT_EQ(form.GenerateBtn.Width(), 197);
     EXPECT_EQ(form.GenerateBtn.Height(), 36);

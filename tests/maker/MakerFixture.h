@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tessary::test {
@@ -87,6 +89,16 @@ protected:
         form = std::make_unique<TMainForm>(h.Application, std::move(setup));
         h.Application.Run(*form);
         return *form;
+    }
+
+    // Lets the window's timer take a generation's news until its worker has ended, as the message loop would.
+    void Finish(TMainForm& f) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (f.Generating()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the generation does not end";
+            h.FireTimer(f.GenerateTimer);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 
     std::string Guid() const { return form->GUIDLabel.Caption().substr(6); }

@@ -68,14 +68,43 @@ TEST_F(Preview, BuiltInPanelWhereNoControlIsRegistered) {
     TMainForm f(h.Application, setup);
     h.Application.Run(f);
     h.SelectTab(f.FlashSheet);
-    EXPECT_FALSE(f.PreviewLabel.Visible());
+    // No movie yet: the panel says how to choose one instead of showing an empty box.
+    EXPECT_TRUE(f.PreviewLabel.Visible());
+    EXPECT_NE(f.PreviewLabel.Caption().find("Press Open..."), std::string::npos);
     h.Dialogs.AnswerFile(folder / "notes.txt");
     WriteFileText(folder / "notes.txt", "plain text");
     h.Click(f.OpenBtn);
     EXPECT_TRUE(f.PreviewLabel.Visible());
-    EXPECT_NE(f.PreviewLabel.Caption().find(folder / "notes.txt"), std::string::npos);
+    EXPECT_EQ(f.PreviewLabel.Caption().rfind("notes.txt\r\n", 0), 0u);
     EXPECT_NE(f.PreviewLabel.Caption().find("neither a Flash movie nor a Flash video"), std::string::npos);
     EXPECT_EQ(f.FFlashFile, folder / "notes.txt");
+    // A video is described as the video, not as the player movie that would show it.
+    const std::string flv("FLV\x01\x05\0\0\0\x09\0\0\0\0", 13);
+    WriteFileText(folder / "clip.flv", flv);
+    h.Dialogs.AnswerFile(folder / "clip.flv");
+    h.Click(f.OpenBtn);
+    EXPECT_EQ(f.PreviewLabel.Caption().rfind("clip.flv\r\nFlash video, with sound\r\n", 0), 0u);
+    EXPECT_EQ(f.PreviewLabel.Caption().find("nsFLVPlayer"), std::string::npos);
+}
+
+TEST_F(Preview, AControlThatCannotStartIsNoControl) {
+    // Registered, but its program is gone: the factory fails where it would put the control in the panel.
+    TMakerSetup setup;
+    setup.Folder = folder.Path() + "/";
+    setup.CreateFlashPlayer = [](TPanel&) -> std::unique_ptr<IFlashPlayer> {
+        throw std::runtime_error("The specified module could not be found");
+    };
+    TMainForm f(h.Application, setup);
+    h.Application.Run(f);
+    EXPECT_TRUE(ErrorBoxes().empty());
+    ASSERT_NE(dynamic_cast<TBuiltInPreview*>(f.FlashPlayer.get()), nullptr);
+    EXPECT_EQ(f.Caption(), "Quorvex Tessary - Blank"); // the start went on: the blank project is loaded
+    h.SelectTab(f.FlashSheet);
+    h.Dialogs.AnswerFile(folder / "sea.swf");
+    ASSERT_TRUE(h.Click(f.OpenBtn));
+    EXPECT_TRUE(ErrorBoxes().empty());
+    EXPECT_EQ(f.FFlashFile, folder / "sea.swf");
+    EXPECT_EQ(f.PreviewLabel.Caption().rfind("sea.swf\r\nFlash movie", 0), 0u);
 }
 
 class Generate : public MakerFixture {
@@ -128,9 +157,28 @@ TEST_F(Generate, InputChecksShowTheirPage) {
         EXPECT_EQ(h.Dialogs.MessageBoxes[0].Text, step.message);
         EXPECT_EQ(h.Dialogs.MessageBoxes[0].Icon, TMsgIcon::Information);
         EXPECT_EQ(h.Dialogs.MessageBoxes[0].Buttons, TMsgButtons::OK);
+        EXPECT_EQ(h.Dialogs.MessageBoxes[0].Owner, &f);
         EXPECT_TRUE(f.LogMemo.Lines().Empty());
         EXPECT_FALSE(FileExists(folder / "out.exe"));
     }
+}
+
+TEST_F(Generate, RefusesAFileThatIsNoMovieOnTheFlashPage) {
+    WriteFileText(folder / "notes.swf", "Meeting notes, saved under the wrong name");
+    TMainForm& f = Ready(folder / "notes.swf");
+    WriteFileText(folder / "Sea Setup.exe", "earlier installer");
+    ASSERT_TRUE(h.Click(f.GenerateBtn));
+    EXPECT_FALSE(f.Generating());
+    EXPECT_EQ(f.PageControl.ActivePage(), &f.FlashSheet);
+    ASSERT_EQ(h.Dialogs.MessageBoxes.size(), 1u);
+    EXPECT_EQ(h.Dialogs.MessageBoxes[0].Text,
+              "\"" + folder / "notes.swf" + "\" is neither a Flash movie nor a Flash video.");
+    EXPECT_EQ(h.Dialogs.MessageBoxes[0].Icon, TMsgIcon::Information);
+    EXPECT_EQ(h.Dialogs.MessageBoxes[0].Owner, &f);
+    EXPECT_TRUE(f.LogMemo.Lines().Empty());
+    EXPECT_EQ(ReadFileText(folder / "Sea Setup.exe"), "earlier installer");
+    EXPECT_TRUE(f.GenerateBtn.Enabled());
+    EXPECT_TRUE(temp.List().empty());
 }
 
 TEST_F(Generate, MovieInstallerFromTheWindow) {
@@ -139,6 +187,7 @@ TEST_F(Generate, MovieInstallerFromTheWindow) {
     f.LicenseMemo.SetLines(TStringList({"Terms"}));
     const std::string guid = Guid();
     ASSERT_TRUE(h.Click(f.GenerateBtn));
+    Finish(f);
     EXPECT_TRUE(ErrorBoxes().empty());
     EXPECT_EQ(f.LogMemo.Lines(), TStringList({"Preparing...", "Collecting project settings...",
                                               "loading and compressing " + folder / "sea.swf" + "...",
@@ -172,6 +221,7 @@ TEST_F(Generate, VideoInCapitalsAndTheRunBoxUnticked) {
     TMainForm& f = Ready(folder / "CLIP.FLV");
     h.Click(f.RunCheckBox);
     ASSERT_TRUE(h.Click(f.GenerateBtn));
+    Finish(f);
     auto installer = Installer();
     ASSERT_EQ(installer->Count(), 5);
     EXPECT_EQ(installer->GetStream(2, true)->AsString(), "FLV clip in capitals");
@@ -198,6 +248,7 @@ TEST_F(Generate, FailuresKeepTheLogAndReleaseEverything) {
         c.damage(f);
         h.Dialogs.MessageBoxes.clear();
         ASSERT_TRUE(h.Click(f.GenerateBtn));
+        Finish(f);
         ASSERT_EQ(ErrorBoxes().size(), 1u);
         EXPECT_EQ(ErrorBoxes()[0].rfind("Cannot open file", 0), 0u);
         EXPECT_EQ(f.LogMemo.Lines().Lines.back(), c.lastLine);

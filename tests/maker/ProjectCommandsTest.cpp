@@ -27,6 +27,19 @@ TEST_F(ProjectCommands, StartsWithTheBlankProject) {
     EXPECT_TRUE(temp.List().empty());
 }
 
+TEST_F(ProjectCommands, TheShippedBlankProjectLoops) {
+    // A wallpaper that plays once and then stands still is not what a new project should give.
+    const std::string shipped = std::string(TESSARY_BINARY_DIR) + "/data/out/blankProject";
+    WriteFileText(folder / "blankProject", ReadFileText(shipped));
+    TMainForm& f = Open();
+    EXPECT_TRUE(ErrorBoxes().empty());
+    EXPECT_EQ(f.Caption(), "Quorvex Tessary - Blank");
+    EXPECT_TRUE(f.LoopCheckBox.Checked());
+    EXPECT_EQ(f.TitleEdit.Text(), "");
+    EXPECT_EQ(f.FFlashFile, "");
+    EXPECT_FALSE(f.ShowLicenseCheckBox.Checked());
+}
+
 TEST_F(ProjectCommands, MissingBlankProjectKeepsTheDesignedWindow) {
     RemoveFile(folder / "blankProject");
     TMainForm& f = Open();
@@ -183,19 +196,35 @@ TEST_F(ProjectCommands, UnreadableProjectChangesNothing) {
     EXPECT_TRUE(temp.List().empty());
 }
 
-TEST_F(ProjectCommands, ProjectWithoutMovieFailsAfterCopyingTheOtherValues) {
+TEST_F(ProjectCommands, ProjectWithoutMovieChangesNothing) {
     TProject p(temp / "work");
     p.FileTitle = "No movie";
+    p.GUID = "{00000000-0000-0000-0000-000000000001}";
+    p.OutputFile = folder / "other.exe";
+    p.Loop = true;
+    p.ShowLicense = true;
     p.SaveToFile(folder / "nomovie.qvtx");
     TMainForm& f = Open();
+    h.Type(f.TitleEdit, "Mine");
     h.Dialogs.AnswerFile(folder / "sea.swf");
     h.SelectTab(f.FlashSheet);
     h.Click(f.OpenBtn);
+    const std::string caption = f.Caption(), guid = Guid();
+    flashCalls.clear();
     h.Dialogs.AnswerFile(folder / "nomovie.qvtx");
     h.ChooseMenu(f.MMOpenProject);
-    EXPECT_EQ(ErrorBoxes(), std::vector<std::string>{"List index out of bounds (0)"});
-    EXPECT_EQ(f.TitleEdit.Text(), "No movie");
+    EXPECT_EQ(ErrorBoxes(),
+              std::vector<std::string>{"The project file \"" + folder / "nomovie.qvtx" + "\" names no Flash movie."});
+    EXPECT_EQ(f.TitleEdit.Text(), "Mine");
+    EXPECT_EQ(Guid(), guid);
+    EXPECT_EQ(f.Caption(), caption);
+    EXPECT_EQ(f.FOutputFile, "");
+    EXPECT_EQ(f.OutputFileLabel.Caption(), "Output File: ");
+    EXPECT_FALSE(f.LoopCheckBox.Checked());
+    EXPECT_FALSE(f.ShowLicenseCheckBox.Checked());
     EXPECT_EQ(f.FFlashFile, folder / "sea.swf");
+    EXPECT_TRUE(flashCalls.empty());
+    EXPECT_TRUE(temp.List().empty());
 }
 
 TEST_F(ProjectCommands, FailingSaveLeavesTheCaption) {
