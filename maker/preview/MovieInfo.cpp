@@ -270,8 +270,13 @@ std::string RunningTime(double seconds) {
         return Number(std::round(seconds * 10) / 10) + (seconds == 1 ? " second" : " seconds");
     const long long whole = std::llround(seconds);
     const long long hours = whole / 3600, minutes = whole / 60 % 60, rest = whole % 60;
-    std::string text = hours > 0 ? Plural(hours, "hour") + " " + Plural(minutes, "minute")
-                                 : Plural(minutes, "minute") + (rest > 0 ? " " + Plural(rest, "second") : "");
+    if (hours > 0)
+        return Plural(hours, "hour") + " " + Plural(minutes, "minute");
+    std::string text = Plural(minutes, "minute");
+    if (rest > 0) {
+        text += ' ';
+        text += Plural(rest, "second");
+    }
     return text;
 }
 
