@@ -3,6 +3,9 @@
 # Usage: scripts/screenshots.sh [WINDOWS_BUILD_DIR] [OUT_DIR] [NATIVE_BUILD_DIR]
 # With a native build (default build/) the maker also starts with the example movie, video and project on its
 # command line, showing the preview; the data files of dist/ are put beside it.
+# With ffmpeg and the native build, the maker also generates an installer from a long Flash video, and screenshots
+# taken during the work show the window painting and its progress bar moving (TESSARY_SHOT_SECONDS, default 60, is
+# the video's length: 400 gives a 200 MB video; TESSARY_SHOT_MOVIE names a video of one's own instead).
 # Wine and the tools come from scripts/wine-env.sh. Where the kernel runs no 32-bit programs (and so no 32-bit
 # Wine), a 64-bit copy of the maker is built from the same sources beside the build and shown instead.
 set -euo pipefail
@@ -28,7 +31,7 @@ else
         echo "screenshots.sh: no 32-bit programs here; building a 64-bit copy of the maker in $build/x64"
         cmake -S "$source_dir" -B "$build/x64" -DCMAKE_BUILD_TYPE=Release \
             -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-x86_64.cmake" >/dev/null
-        cmake --build "$build/x64" -j "$(nproc)" --target tessary_exe >/dev/null
+        cmake --build "$build/x64" -j "$(nproc)" --target tessary_exe installer_exe >/dev/null
     fi
     exe="$build/x64/maker/Tessary.exe"
 fi
@@ -36,6 +39,57 @@ wine=$WINE
 [ -f "$exe" ] || { echo "screenshots.sh: $exe not built" >&2; exit 1; }
 if [ -z "$inner" ] && [ -d "$source_dir/dist" ]; then
     find "$source_dir/dist" -maxdepth 1 -type f ! -name '*.exe' -exec cp -f {} "$(dirname "$exe")/" \;
+fi
+# What a generation needs beside the maker: the installer program and the player files of the native build.
+if [ -z "$inner" ]; then
+    [ -f "$(dirname "$exe")/../installer/installer.exe" ] &&
+        cp -f "$(dirname "$exe")/../installer/installer.exe" "$(dirname "$exe")/installer.dat"
+    [ -d "$native/data/out" ] && cp -f "$native"/data/out/* "$(dirname "$exe")/"
+fi
+
+# The long video and a project that names it, made once and kept beside the build.
+movies=$build/shots-movie
+video=${TESSARY_SHOT_MOVIE:-}
+if [ -z "$inner" ] && [ -z "$video" ] && command -v ffmpeg >/dev/null && [ -x "$native/tools/project/tessary-make-project" ]; then
+    seconds=${TESSARY_SHOT_SECONDS:-60}
+    video=$movies/long-$seconds.flv
+    if [ ! -f "$video" ]; then
+        mkdir -p "$movies"
+        # Twenty seconds of noisy picture and sound (which barely compresses, like real video), joined end to end.
+        ffmpeg -y -loglevel error -f lavfi -i testsrc2=size=640x480:rate=25 -f lavfi -i anoisesrc \
+            -vf noise=alls=20:allf=t -c:v flv -b:v 4M -c:a libmp3lame -t 20 "$movies/part.flv"
+        for _ in $(seq 1 $(((seconds + 19) / 20))); do echo "file 'part.flv'"; done >"$movies/parts.txt"
+        ffmpeg -y -loglevel error -f concat -safe 0 -i "$movies/parts.txt" -c copy -t "$seconds" "$video"
+    fi
+fi
+if [ -z "$inner" ] && [ -n "$video" ]; then
+    mkdir -p "$movies"
+    win_video="Z:${video//\//\\}"
+    win_output="Z:${movies//\//\\}\\long-setup.exe"
+    cat >"$movies/long.ini" <<INI
+[MetaData]
+Version=3
+GUID={5C0FFEE0-1234-4321-8765-0123456789AB}
+
+[FlashFiles]
+Count=1
+Flash0=$win_video
+
+[Settings]
+FileTitle=Long Video
+BackgroundColor=clBlack
+TransparentBackground=0
+ShowLicense=0
+ShowText=0
+URL=
+TextColor=clBackground
+TextBGColor=clWhite
+TextBGTransparent=0
+OutputFile=$win_output
+Loop=1
+
+INI
+    "$native/tools/project/tessary-make-project" "$movies/long.qvtx" "$movies/long.ini"
 fi
 
 inner() {
@@ -100,6 +154,35 @@ inner() {
         sleep 2
         kill "$wine_pid" 2>/dev/null || true
     done
+
+    # Generating from the long video: shots every two seconds while the worker packs it.
+    local project=$build/shots-movie/long.qvtx
+    if [ -f "$project" ]; then
+        rm -f "$build/shots-movie/long-setup.exe"
+        "$wine" explorer /desktop=shot,800x600 "$exe" "Z:${project//\//\\}" >/dev/null 2>&1 &
+        wine_pid=$!
+        sleep 8
+        xdotool mousemove 250 12 click 1
+        sleep 1
+        # Options > Output; Shift+Tab reaches the run box, Space unticks it, Enter presses Generate.
+        menu Right Down Down Down Return
+        xdotool key shift+Tab; sleep 0.3; xdotool key space; sleep 0.5
+        xdotool key Return
+        local i
+        for i in $(seq -w 1 40); do
+            sleep 2
+            # Pages switch while the work goes on: the window answers.
+            [ "$i" = 03 ] && menu Right Down Down Return
+            [ "$i" = 04 ] && menu Right Down Down Down Return
+            shot "maker-generating-$i"
+            [ -f "$build/shots-movie/long-setup.exe" ] && break
+        done
+        sleep 3
+        shot maker-generated
+        xdotool key alt+F4
+        sleep 2
+        kill "$wine_pid" 2>/dev/null || true
+    fi
     wine_env_stop
 }
 if [ -n "$inner" ]; then

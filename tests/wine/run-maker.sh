@@ -104,6 +104,16 @@ start_maker() { # the argument for the command line
     xdotool mousemove 250 12 click 1 # activate the window by its caption
     sleep 1
 }
+wait_for_file() { # path, seconds: true once the file is there and its size has held still for a second
+    local last=-1 size
+    for _ in $(seq 1 "$2"); do
+        size=$(stat -c %s "$1" 2>/dev/null || echo -1)
+        [ "$size" -gt 0 ] && [ "$size" = "$last" ] && return 0
+        last=$size
+        sleep 1
+    done
+    return 1
+}
 stop_maker() {
     xdotool key alt+F4
     sleep 2
@@ -119,7 +129,10 @@ xdotool key F10; sleep 0.5; xdotool key Right Down Down Down Return; sleep 1.5
 xdotool key shift+Tab; sleep 0.3; xdotool key space; sleep 0.5
 shot maker-output-ready
 xdotool key Return
-sleep 6
+# The work runs beside the window: wait for the installer to be written whole, then for the window to have taken
+# the last log lines and enabled its controls again.
+wait_for_file "$work/Projects/maker.exe" 120
+sleep 2
 shot maker-generated
 # File > Save Project, then File > Open Project of the saved file: the caption follows the file's name.
 xdotool key F10; sleep 0.5; xdotool key Down Down Down Return; sleep 2
