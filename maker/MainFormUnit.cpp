@@ -561,6 +561,7 @@ void TMainForm::GenerateTimerTimer() {
     }
     if (news.Error)
         std::rethrow_exception(news.Error);
+    GenerateProgressBar.SetPosition(100);
     if (RunCheckBox.Checked())
         Application().Shell().Execute(this, "open", FOutputFile, "", "", ShowNormal);
 }

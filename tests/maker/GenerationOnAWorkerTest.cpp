@@ -232,6 +232,7 @@ TEST_F(Generating, AFailureOnTheWorkerEndsInTheErrorBox) {
     EXPECT_EQ(ErrorBoxes(), std::vector<std::string>{"Cannot open file \"" + folder / "installer.dat" +
                                                      "\". The system cannot find the file specified"});
     EXPECT_EQ(f.LogMemo.Lines(), TStringList({"Preparing..."}));
+    EXPECT_EQ(f.GenerateProgressBar.Position(), 10); // where the work stopped
     EXPECT_EQ(Reachable(f), All(true));
     EXPECT_TRUE(h.Shell.Executed.empty());
     // The window goes on: a second generation runs.

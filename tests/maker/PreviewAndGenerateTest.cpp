@@ -192,6 +192,7 @@ TEST_F(Generate, MovieInstallerFromTheWindow) {
     EXPECT_EQ(f.LogMemo.Lines(), TStringList({"Preparing...", "Collecting project settings...",
                                               "loading and compressing " + folder / "sea.swf" + "...",
                                               "Generating wallpaper installer...", "Mission Accomplished."}));
+    EXPECT_EQ(f.GenerateProgressBar.Position(), 100);
     EXPECT_TRUE(f.GenerateBtn.Enabled());
     auto installer = Installer();
     ASSERT_EQ(installer->Count(), 3);
