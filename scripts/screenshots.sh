@@ -175,6 +175,13 @@ inner() {
             [ "$i" = 03 ] && menu Right Down Down Return
             [ "$i" = 04 ] && menu Right Down Down Down Return
             shot "maker-generating-$i"
+            # Closing asks whether to stop; Enter answers No, the default, and the work goes on.
+            if [ "$i" = 05 ]; then
+                xdotool key alt+F4
+                sleep 1
+                shot maker-stop-question
+                xdotool key Return
+            fi
             [ -f "$build/shots-movie/long-setup.exe" ] && break
         done
         sleep 3
