@@ -318,7 +318,7 @@ void TMainForm::SetProjectCaption(const std::string& caption) {
 void TMainForm::ApplyEnablingRules() {
     ShowLicenseCheckBoxClick();
     ShowTextCheckBoxClick();
-    // While a generation runs, nothing that loads, saves or changes what it packs can be reached.
+    // While a generation runs, the commands that load, save or edit the project wait for it.
     const bool idle = !Generating();
     for (TMenuItem* item : {&MMNewProject, &MMOpenProject, &MMSaveProject})
         item->SetEnabled(idle);
