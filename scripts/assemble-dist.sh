@@ -29,7 +29,8 @@ fi
 # A 32-bit program may use more than 2 GB only with this flag in its PE header (IMAGE_FILE_LARGE_ADDRESS_AWARE).
 for program in Tessary.exe installer.dat tessary-build.exe; do
     [ -f "$dist/$program" ] || continue
-    if ! objdump -p "$dist/$program" | grep -qx $'\tlarge address aware'; then
+    header=$(objdump -p "$dist/$program")
+    if ! grep -qx $'\tlarge address aware' <<<"$header"; then
         echo "dist: $program is not large-address-aware" >&2
         failed=1
     fi
