@@ -4,7 +4,7 @@
 # size (it is copied into every installer made) and, for both programs, the large-address-aware flag.
 set -euo pipefail
 native=$1 windows=$2 dist=$3
-# The stub's ceiling in bytes: today's size (217,600) with room for the work under way, so that growth is a
+# The stub's ceiling in bytes: today's size (246,784) with room for the work under way, so that growth is a
 # decision and not an accident (a raw picture or the printf engine coming back goes over it).
 # (The aim is 131072; `make bench` prints the size against it.)
 stub_limit=${TESSARY_STUB_LIMIT:-262144}
