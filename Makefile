@@ -9,7 +9,7 @@ ASAN := build-asan
 FUZZ_SECONDS ?= 600
 FUZZ_SMOKE_SECONDS ?= 10
 
-.PHONY: demo test native windows dist deps test-deps sanitize fuzz fuzz-smoke test-wine clean
+.PHONY: demo test native windows dist deps test-deps sanitize fuzz fuzz-smoke test-wine bench clean
 
 deps:
 	scripts/deps.sh build win pictures help
@@ -52,6 +52,12 @@ test-wine: dist
 # The main suite runs last so that its summary closes the output.
 test: test-deps dist sanitize fuzz-smoke test-wine
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
+
+# Speed, memory and size against gzip and pigz on generated Flash videos of about 10, 60 and 200 MB (kept in
+# build/bench): a measurement that prints one table, not part of `make test`.
+bench: dist
+	scripts/deps.sh bench
+	scripts/bench.sh $(NATIVE) $(DIST)
 
 clean:
 	rm -rf $(NATIVE) $(WINDOWS) $(DIST)

@@ -11,6 +11,15 @@ add_compile_options(-Wall -Wextra)
 
 if(WIN32)
     add_link_options(-static -static-libgcc -static-libstdc++)
+    # Sized for download: the installer stub is copied whole into every installer it makes, and the heavy work of
+    # both programs is zlib's, which comes prebuilt. Every function and datum in its own section lets the linker drop
+    # what nothing calls.
+    add_compile_options($<$<CONFIG:Release,MinSizeRel>:-Os> -ffunction-sections -fdata-sections)
+    add_link_options("$<$<CONFIG:Release,MinSizeRel>:-Os;-s>" -Wl,--gc-sections)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+        # The 32-bit programs may use memory above 2 GB on a 64-bit system (64-bit programs always may).
+        add_link_options(-Wl,--large-address-aware)
+    endif()
     add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
     set(ZLIB_USE_STATIC_LIBS ON)
 endif()

@@ -4,7 +4,6 @@
 #include "core/SysUtils.h"
 
 #include <array>
-#include <cstdio>
 
 namespace tessary {
 
@@ -78,9 +77,8 @@ std::string ColorToString(TColor c) {
     for (const auto& n : kNamedColors)
         if (n.value == c)
             return n.name;
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "$%08X", static_cast<unsigned>(c));
-    return buffer;
+    std::string text = "$";
+    return text += IntToHex(static_cast<std::uint32_t>(c), 8);
 }
 
 std::optional<TColor> IdentToColor(std::string_view name) {

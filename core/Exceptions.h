@@ -1,15 +1,22 @@
 // Failures of the system travel as exceptions carrying the message that the user sees in the standard error box.
 #pragma once
 
-#include <stdexcept>
+#include <exception>
 #include <string>
+#include <utility>
 
 namespace tessary {
 
-class Exception : public std::runtime_error {
+// The message is held in a plain std::string: std::runtime_error keeps its own copy-on-write string kind, which
+// would put a second string implementation into every program.
+class Exception : public std::exception {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
-    std::string Message() const { return what(); }
+    explicit Exception(std::string message) : FMessage(std::move(message)) {}
+    const char* what() const noexcept override { return FMessage.c_str(); }
+    std::string Message() const { return FMessage; }
+
+private:
+    std::string FMessage;
 };
 
 // A stream could not deliver the bytes asked for, or a package is damaged.

@@ -1,15 +1,18 @@
 #include "core/Guid.h"
 
-#include <cstdio>
+#include "core/SysUtils.h"
 
 namespace tessary {
 
 std::string GuidToString(const TGuid& g) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  static_cast<unsigned>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3],
-                  g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
-    return buffer;
+    std::string text = "{";
+    text += IntToHex(g.Data1, 8) + "-" + IntToHex(g.Data2, 4) + "-" + IntToHex(g.Data3, 4) + "-";
+    for (int i = 0; i < 8; ++i) {
+        if (i == 2)
+            text += '-';
+        text += IntToHex(g.Data4[i], 2);
+    }
+    return text + "}";
 }
 
 } // namespace tessary

@@ -38,6 +38,8 @@ bool IsFlashVideo(std::string_view path);
 // bits taken as they come). Anything else, or a decimal value outside 32 bits, is no integer.
 std::optional<std::int32_t> TryStrToInt(std::string_view s);
 std::int32_t StrToIntDef(std::string_view s, std::int32_t fallback);
+// Upper-case hexadecimal, zero-padded on the left to at least `digits` digits ("0000FF" for 255, 6).
+std::string IntToHex(std::uint64_t value, int digits);
 
 // A title names a folder and a file on the user's machine: it must be one plain file name.
 bool IsPlainFileName(std::string_view title);

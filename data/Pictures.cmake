@@ -6,13 +6,14 @@ include_guard(GLOBAL)
 function(tessary_pictures outvar)
     set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pictures/make-pictures.sh)
     set(dir ${CMAKE_BINARY_DIR}/data/pictures)
-    set(files ${dir}/Tessary.ico ${dir}/installer.ico ${dir}/side.bmp ${dir}/about.bmp)
+    set(files ${dir}/Tessary.ico ${dir}/installer.ico ${dir}/side.bmp ${dir}/side.zbmp ${dir}/about.bmp)
     if(NOT TARGET tessary_pictures)
         find_program(TESSARY_CONVERT convert HINTS /usr/bin REQUIRED)
+        find_program(TESSARY_PIGZ pigz HINTS /usr/bin REQUIRED)
         find_program(TESSARY_BASH bash REQUIRED)
         add_custom_command(
             OUTPUT ${files}
-            COMMAND ${CMAKE_COMMAND} -E env CONVERT=${TESSARY_CONVERT} ${TESSARY_BASH} ${script} ${dir}
+            COMMAND ${CMAKE_COMMAND} -E env CONVERT=${TESSARY_CONVERT} PIGZ_COMMAND=${TESSARY_PIGZ} ${TESSARY_BASH} ${script} ${dir}
             DEPENDS ${script}
             COMMENT "Drawing the program's icons and pictures"
             VERBATIM)

@@ -3,11 +3,10 @@
 
 #include "core/ComPtrWin32.h"
 #include "core/HandlesWin32.h"
+#include "core/SysUtils.h"
 
 #include <objbase.h>
 #include <windows.h>
-
-#include <cstdio>
 
 namespace tessary {
 
@@ -59,8 +58,8 @@ public:
         TActiveDesktopCreation creation;
         TComPtr<IUnknown> object;
         creation.CreateResult =
-            ::CoCreateInstance(ClsidActiveDesktop, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
-                               object.ReceiveVoid());
+            ::CoCreateInstance(ClsidActiveDesktop, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                               __uuidof(IUnknown), object.ReceiveVoid());
         if (FAILED(creation.CreateResult) || !object)
             return creation;
         auto desktop = std::make_unique<TShellActiveDesktop>(std::move(object));
@@ -76,11 +75,8 @@ public:
             text = "Class not registered";
         if (text.empty() && static_cast<DWORD>(hr) == 0x80004001u)
             text = "Not implemented";
-        if (text.empty()) {
-            char code[32];
-            std::snprintf(code, sizeof code, "Error %08lX", static_cast<unsigned long>(static_cast<DWORD>(hr)));
-            text = code;
-        }
+        if (text.empty())
+            text = "Error " + IntToHex(static_cast<DWORD>(hr), 8);
         return text;
     }
 };

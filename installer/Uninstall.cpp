@@ -9,19 +9,14 @@
 #include "installer/InstallSequence.h"
 #include "installer/SilentInstall.h"
 
-#include <cstdio>
-
 namespace tessary {
 
 namespace {
 // The wallpaper paths are UTF-16 and the record is 8-bit text: each code unit as four hex digits, losslessly.
 std::string HexUnits(const std::u16string& text) {
     std::string hex;
-    char unit[5];
-    for (char16_t c : text) {
-        std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(c));
-        hex += unit;
-    }
+    for (char16_t c : text)
+        hex += IntToHex(c, 4);
     return hex;
 }
 

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Lays out the distribution folder: the maker, the installer stub as installer.dat, and the data files
-# that the native build made from our own sources.
+# that the native build made from our own sources. Then checks what the Windows programs must keep: the stub's
+# size (it is copied into every installer made) and, for both programs, the large-address-aware flag.
 set -euo pipefail
 native=$1 windows=$2 dist=$3
+# The stub's ceiling in bytes: today's size (246,784) with room for the work under way, so that growth is a
+# decision and not an accident (a raw picture or the printf engine coming back goes over it).
+# (The aim is 131072; `make bench` prints the size against it.)
+stub_limit=${TESSARY_STUB_LIMIT:-262144}
 mkdir -p "$dist"
 copy_if() { [ -f "$1" ] && cp -f "$1" "$2" || true; }
 copy_if "$windows/maker/Tessary.exe" "$dist/Tessary.exe"
@@ -12,3 +17,22 @@ if [ -d "$native/data/out" ]; then
     cp -f "$native"/data/out/* "$dist"/
 fi
 echo "dist: $(cd "$dist" && ls | tr '\n' ' ')"
+
+failed=0
+if [ -f "$dist/installer.dat" ]; then
+    size=$(stat -c %s "$dist/installer.dat")
+    if [ "$size" -gt "$stub_limit" ]; then
+        echo "dist: installer.dat is $size bytes, over its ceiling of $stub_limit" >&2
+        failed=1
+    fi
+fi
+# A 32-bit program may use more than 2 GB only with this flag in its PE header (IMAGE_FILE_LARGE_ADDRESS_AWARE).
+for program in Tessary.exe installer.dat tessary-build.exe; do
+    [ -f "$dist/$program" ] || continue
+    header=$(objdump -p "$dist/$program")
+    if ! grep -qx $'\tlarge address aware' <<<"$header"; then
+        echo "dist: $program is not large-address-aware" >&2
+        failed=1
+    fi
+done
+exit $failed

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a make target needs, only those that are missing.
-# Usage: scripts/deps.sh GROUP...   (groups: build, win, wine, browser, help, fuzz)
+# Usage: scripts/deps.sh GROUP...   (groups: build, win, pictures, help, wine, browser, fuzz, bench)
 set -euo pipefail
 
 pkgs_for() {
     case "$1" in
     build) echo "build-essential cmake zlib1g-dev googletest libgtest-dev" ;;
     win) echo "g++-mingw-w64-i686 libz-mingw-w64-dev" ;;
-    pictures) echo "imagemagick" ;;
+    pictures) echo "imagemagick pigz" ;;
     help) echo "fp-utils" ;;
     wine) echo "wine wine32:i386 xvfb xdotool imagemagick xauth" ;;
     browser) echo "chromium nodejs npm" ;;
     fuzz) echo "clang libclang-rt-14-dev" ;;
+    bench) echo "ffmpeg pigz gzip time" ;;
     *) echo "deps.sh: unknown group $1" >&2; exit 2 ;;
     esac
 }

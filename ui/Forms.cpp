@@ -1,7 +1,8 @@
 #include "ui/Forms.h"
 
+#include "core/Exceptions.h"
+
 #include <algorithm>
-#include <stdexcept>
 
 namespace tessary {
 
@@ -240,7 +241,7 @@ void TApplication::HandleEvent(const std::function<void()>& handler) noexcept {
         } catch (const std::exception& error) {
             ShowException(error);
         } catch (...) {
-            ShowException(std::runtime_error("Unknown error"));
+            ShowException(Exception("Unknown error"));
         }
     } catch (...) {
         // Nothing more can be told when the error box itself fails; the program goes on.

@@ -6,7 +6,9 @@
 #
 # Writes Tessary.ico and installer.ico (16, 32 and 48 pixels, 32-bit with alpha), side.bmp (160 x 300, the
 # installer wizard's side picture) and about.bmp (64 x 64 on the key colour FF00FF, which the About box draws
-# transparent). The bitmaps are 24-bit uncompressed BMP, the form LoadImage reads.
+# transparent). The bitmaps are 24-bit uncompressed BMP, the form LoadImage reads. side.zbmp is side.bmp as the
+# installer stores it, a tenth of the size: the file's size (4 bytes, least significant first), then the file as one
+# zlib stream.
 set -euo pipefail
 
 out=${1:?usage: make-pictures.sh OUTDIR}
@@ -71,3 +73,9 @@ done
 "$convert" -size 160x300 gradient:'#1A2547'-'#2C5C8A' "${side[@]}" \
     \( "$work/installer.png" -resize 96x96 \) -geometry +32+24 -composite \
     -alpha off -type TrueColor "BMP3:$out/side.bmp"
+
+size=$(stat -c %s "$out/side.bmp")
+{
+    printf "$(printf '\\x%02x' $((size & 255)) $((size >> 8 & 255)) $((size >> 16 & 255)) $((size >> 24 & 255)))"
+    "${PIGZ_COMMAND:-pigz}" -z -9 -c "$out/side.bmp"
+} >"$out/side.zbmp"

@@ -75,6 +75,28 @@ TEST(Text, IntegerForms) {
     }
 }
 
+TEST(Text, HexadecimalDigits) {
+    struct Case {
+        std::uint64_t value;
+        int digits;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, "0"},
+        {0, 8, "00000000"},
+        {255, 2, "FF"},
+        {255, 1, "FF"}, // never cut short
+        {0xA5, 6, "0000A5"},
+        {0x80040154u, 8, "80040154"},
+        {0xFFFFFFFFu, 8, "FFFFFFFF"},
+        {0x123456789ABCDEF0ull, 4, "123456789ABCDEF0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(IntToHex(c.value, c.digits), c.text);
+    }
+}
+
 TEST(Text, ColourTextBothWays) {
     struct Case {
         TColor value;
@@ -199,6 +221,8 @@ TEST(Text, PlainFileNames) {
 TEST(Text, GuidTextForm) {
     TGuid g{0x75048700, 0xEF1F, 0x11D0, {0x98, 0x88, 0x00, 0x60, 0x97, 0xDE, 0xAC, 0xF9}};
     EXPECT_EQ(GuidToString(g), "{75048700-EF1F-11D0-9888-006097DEACF9}");
+    EXPECT_EQ(GuidToString(TGuid{0x1, 0x2, 0x3, {0x0, 0xA, 0x0, 0x0, 0x0, 0x0, 0x0, 0xB}}),
+              "{00000001-0002-0003-000A-00000000000B}");
     const std::regex form("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
     std::set<std::string> seen;
     for (int i = 0; i < 100; ++i) {

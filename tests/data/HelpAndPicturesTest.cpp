@@ -1,5 +1,6 @@
 // The compiled help and the drawn pictures, checked as the programs that use them will read them.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstdio>
@@ -173,6 +174,20 @@ TEST(Pictures, BitmapsAre24BitUncompressedOfTheirSize) {
             Shell(std::string("'") + TESSARY_IDENTIFY + "' -format '%wx%h' '" + (kPictures / c.file).string() + "'");
         EXPECT_EQ(id, std::to_string(c.width) + "x" + std::to_string(c.height));
     }
+}
+
+// The installer embeds the side picture compressed: its size, then one zlib stream that gives back side.bmp exactly.
+TEST(Pictures, CompressedSidePictureIsTheBitmap) {
+    const Bytes bmp = Read(kPictures / "side.bmp");
+    const Bytes packed = Read(kPictures / "side.zbmp");
+    ASSERT_GT(packed.size(), 6u);
+    EXPECT_LT(packed.size(), bmp.size() / 4) << "stored small";
+    ASSERT_EQ(LE(packed, 0, 4), bmp.size());
+    Bytes out(bmp.size() + 1);
+    uLongf length = out.size();
+    ASSERT_EQ(uncompress(out.data(), &length, packed.data() + 4, packed.size() - 4), Z_OK);
+    out.resize(length);
+    EXPECT_EQ(out, bmp);
 }
 
 // The About picture is drawn transparent by its key colour, so its corner must be the key and its edges hard:

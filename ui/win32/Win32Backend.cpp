@@ -3,11 +3,14 @@
 #include "core/HandlesWin32.h"
 
 #include <commctrl.h>
+#include <zlib.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace tessary {
 
@@ -353,11 +356,52 @@ void TWin32Peer::Changed(TChange what) {
     }
 }
 
+namespace {
+
+// A bitmap stored compressed among the resources, of the type ZBITMAP: the size of the .bmp file (4 bytes, least
+// significant first), then the file as one zlib stream. Empty when there is none or it is damaged.
+TBitmapHandle LoadCompressedBitmap(const char* name) {
+    HRSRC found = ::FindResourceA(Instance, name, "ZBITMAP");
+    HGLOBAL loaded = found ? ::LoadResource(Instance, found) : nullptr;
+    const auto* data = loaded ? static_cast<const unsigned char*>(::LockResource(loaded)) : nullptr;
+    const DWORD length = found ? ::SizeofResource(Instance, found) : 0;
+    if (!data || length < 4)
+        return {};
+    const uLongf size = data[0] | data[1] << 8 | data[2] << 16 | static_cast<uLongf>(data[3]) << 24;
+    constexpr uLongf HeaderSize = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    if (size < HeaderSize || size > 64u << 20)
+        return {};
+    std::vector<unsigned char> file(size);
+    uLongf inflated = size;
+    if (::uncompress(file.data(), &inflated, data + 4, length - 4) != Z_OK || inflated != size)
+        return {};
+    BITMAPFILEHEADER header;
+    std::memcpy(&header, file.data(), sizeof header);
+    if (header.bfType != 0x4D42 || header.bfOffBits < HeaderSize || header.bfOffBits > size)
+        return {};
+    void* bits = nullptr;
+    TBitmapHandle bitmap(::CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(file.data() + sizeof header),
+                                            DIB_RGB_COLORS, &bits, nullptr, 0));
+    DIBSECTION section{};
+    if (!bitmap || ::GetObjectA(bitmap.Get(), sizeof section, &section) != sizeof section)
+        return {};
+    const uLongf pixels = static_cast<uLongf>(section.dsBm.bmWidthBytes) * static_cast<uLongf>(section.dsBm.bmHeight);
+    if (pixels > size - header.bfOffBits)
+        return {};
+    std::memcpy(bits, file.data() + header.bfOffBits, pixels);
+    return bitmap;
+}
+
+} // namespace
+
 void TWin32Peer::LoadPicture() {
     FBitmap.Close();
     if (auto* image = dynamic_cast<TImage*>(&FControl); image && !image->Picture().empty()) {
-        FBitmap = TBitmapHandle(static_cast<HBITMAP>(
-            ::LoadImageA(Instance, image->Picture().c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+        const char* name = image->Picture().c_str();
+        FBitmap = LoadCompressedBitmap(name);
+        if (!FBitmap)
+            FBitmap = TBitmapHandle(
+                static_cast<HBITMAP>(::LoadImageA(Instance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     }
 }
 
