@@ -400,7 +400,17 @@ void TMainForm::OpenBtnClick() {
 }
 
 void TMainForm::GenerateBtnClick() {
-    if (auto problem = CheckGenerateInputs(FOutputFile, FFlashFile, TitleEdit.Text())) {
+    TGenerateFiles files;
+    files.Stub = FSetup.Folder + "installer.dat";
+    files.DataFolder = FSetup.Folder;
+    files.FlashFile = FFlashFile;
+    files.MovieFile = FFlashFile;
+    files.OutputFile = FOutputFile;
+
+    auto problem = CheckGenerateInputs(FOutputFile, FFlashFile, TitleEdit.Text());
+    if (!problem)
+        problem = CheckGenerateFiles(files);
+    if (problem) {
         TTabSheet& page = problem->Page == TProjectPage::Output  ? OutputSheet
                           : problem->Page == TProjectPage::Flash ? FlashSheet
                                                                  : InfoSheet;
@@ -426,13 +436,6 @@ void TMainForm::GenerateBtnClick() {
     private:
         TMainForm& FForm;
     } host(*this);
-
-    TGenerateFiles files;
-    files.Stub = FSetup.Folder + "installer.dat";
-    files.DataFolder = FSetup.Folder;
-    files.FlashFile = FFlashFile;
-    files.MovieFile = FFlashFile;
-    files.OutputFile = FOutputFile;
 
     GenerateBtn.SetEnabled(false);
     LogMemo.Clear();
