@@ -22,8 +22,8 @@ TEST(FileIdentity, SameFileUnderEverySpelling) {
 
     const auto movie = FileIdentity(dir / "movie.swf");
     ASSERT_TRUE(movie.has_value());
-    for (const std::string& same : {dir / "./movie.swf", dir / "sub/../movie.swf", dir / "hard.swf",
-                                    dir / "soft.swf", dir / "relative-link.swf", dir.Path() + "//movie.swf"}) {
+    for (const std::string& same : {dir / "./movie.swf", dir / "sub/../movie.swf", dir / "hard.swf", dir / "soft.swf",
+                                    dir / "relative-link.swf", dir.Path() + "//movie.swf"}) {
         SCOPED_TRACE(same);
         EXPECT_EQ(FileIdentity(same), movie);
     }

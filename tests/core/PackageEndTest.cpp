@@ -1,8 +1,8 @@
 // Finding the package in front of a PE certificate table, on images laid out here byte by byte.
+#include "core/PackageEnd.h"
 #include "core/CompileUnit.h"
 #include "core/DecompileUnit.h"
 #include "core/Exceptions.h"
-#include "core/PackageEnd.h"
 
 #include "support/MinimalPe.h"
 
@@ -74,7 +74,10 @@ TEST(PackageEnd, SignedAndUnsignedLayouts) {
          },
          false, false},
         {"table starting past the file's end",
-         [](const std::string& p, bool plus, const std::string&) { return Sign(p, plus, 40, 0, TTable{0x7FFFFFF0, 40}); }, false, false},
+         [](const std::string& p, bool plus, const std::string&) {
+             return Sign(p, plus, 40, 0, TTable{0x7FFFFFF0, 40});
+         },
+         false, false},
         {"table that ends before the file does (the program's own signature)",
          [](const std::string&, bool plus, const std::string& movie) {
              return Installer(Sign(MinimalPe(plus), plus), movie);

@@ -180,21 +180,24 @@ TEST_F(Builder, ListReadsEveryEntryBack) {
 }
 
 TEST_F(Builder, OutputThatIsAnInputIsRefused) {
-    WriteFileText(dir / "sea.qvtx.bak", "");
     struct Case {
         const char* name;
-        std::string movie; // as the project names it
+        std::string movie;               // as the project names it
         std::vector<std::string> output; // -o, or the project's own output file when empty
         std::string projectOutput;
         std::string input; // the file that must stay as it was
     };
     const Case cases[] = {
         {"-o the movie", dir / "sea.swf", {"-o", dir / "sea.swf"}, dir / "x.exe", dir / "sea.swf"},
-        {"-o the movie, relative in the project", "sea.swf", {"-o", dir.Path() + "/../" +
-                                                                 std::filesystem::path(dir.Path()).filename().string() +
-                                                                 "/sea.swf"},
-         dir / "x.exe", dir / "sea.swf"},
-        {"-o the installer program", dir / "sea.swf", {"-o", dir / "installer.dat"}, dir / "x.exe",
+        {"-o the movie, relative in the project",
+         "sea.swf",
+         {"-o", dir.Path() + "/../" + std::filesystem::path(dir.Path()).filename().string() + "/sea.swf"},
+         dir / "x.exe",
+         dir / "sea.swf"},
+        {"-o the installer program",
+         dir / "sea.swf",
+         {"-o", dir / "installer.dat"},
+         dir / "x.exe",
          dir / "installer.dat"},
         {"-o the project file", dir / "sea.swf", {"-o", projectPath}, dir / "x.exe", projectPath},
         {"-o a player file", dir / "CLIP.FLV", {"-o", dir / "swfobject.js"}, dir / "x.exe", dir / "swfobject.js"},
@@ -230,9 +233,11 @@ TEST_F(Builder, InputsThatAreNotFilesAreRefusedWithoutWaiting) {
         std::string message;
     };
     const Case cases[] = {
-        {"a pipe", dir / "pipe.swf", dir / "installer.dat", "The movie \"" + dir / "pipe.swf" + "\" is not a regular file."},
+        {"a pipe", dir / "pipe.swf", dir / "installer.dat",
+         "The movie \"" + dir / "pipe.swf" + "\" is not a regular file."},
         {"an endless device", "/dev/zero", dir / "installer.dat", "The movie \"/dev/zero\" is not a regular file."},
-        {"an empty movie", dir / "empty.swf", dir / "installer.dat", "The movie \"" + dir / "empty.swf" + "\" is empty."},
+        {"an empty movie", dir / "empty.swf", dir / "installer.dat",
+         "The movie \"" + dir / "empty.swf" + "\" is empty."},
         {"an empty installer program", dir / "sea.swf", dir / "empty.dat",
          "The installer program \"" + dir / "empty.dat" + "\" is empty."},
     };
@@ -240,9 +245,9 @@ TEST_F(Builder, InputsThatAreNotFilesAreRefusedWithoutWaiting) {
         SCOPED_TRACE(c.name);
         SeaProject(c.movie).SaveToFile(projectPath);
         // A regression would block on the pipe or read the device forever: the time limit turns that into 124.
-        ProcessResult r = RunProcess({"/usr/bin/timeout", "60", kBuilder, projectPath, "--stub", c.stub, "--data",
-                                      dir.Path()},
-                                     {"TMPDIR=" + temp.Path()});
+        ProcessResult r =
+            RunProcess({"/usr/bin/timeout", "60", kBuilder, projectPath, "--stub", c.stub, "--data", dir.Path()},
+                       {"TMPDIR=" + temp.Path()});
         EXPECT_EQ(r.exitCode, 3);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(FileExists(dir / "from-project.exe"));
