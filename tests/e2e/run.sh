@@ -564,9 +564,12 @@ if [ -f "$movie_installer" ] && command -v osslsigncode >/dev/null && command -v
         -out "$signed_installer"; then
         problem "osslsigncode could not sign $movie_installer"
     else
-        osslsigncode verify -CAfile "$keys/cert.pem" -in "$signed_installer" 2>&1 |
-            grep -qx 'Signature verification: ok' || problem "the signature does not verify"
-        "$builder" --list "$signed_installer" | grep -qx 'Signed: yes' || problem "--list does not say 'Signed: yes'"
+        # Captured whole first: grep -q stops reading at its match, and under pipefail the writer's broken pipe
+        # would count as a failure.
+        verified=$(osslsigncode verify -CAfile "$keys/cert.pem" -in "$signed_installer" 2>&1)
+        grep -qx 'Signature verification: ok' <<<"$verified" || problem "the signature does not verify"
+        listing=$("$builder" --list "$signed_installer" 2>&1)
+        grep -qx 'Signed: yes' <<<"$listing" || problem "--list does not say 'Signed: yes': $(head -3 <<<"$listing")"
         use_fake_desktop
         run_silent "$signed_installer"
         check_exit_code 0
