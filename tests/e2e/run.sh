@@ -573,7 +573,10 @@ if [ -f "$movie_installer" ] && command -v osslsigncode >/dev/null && command -v
         use_fake_desktop
         run_silent "$signed_installer"
         check_exit_code 0
-        check_files_in_place
+        # The page and the movie as the unsigned installer would write them. (Uninstall.exe is left out: it is the
+        # program entry, whose header the signing tool changed.)
+        same "$expect_dir/page.htm" "$base_unix/$title/$title.htm" "the page"
+        same "$expect_dir/entry-2" "$base_unix/$title/Wallpaper.swf" "Wallpaper.swf"
         check_temp_unchanged
     fi
     rm -rf "$keys"
