@@ -29,7 +29,7 @@ demo: dist
 	scripts/demo.sh $(NATIVE) $(DIST)
 
 test-deps:
-	scripts/deps.sh build win pictures help fuzz browser
+	scripts/deps.sh build win pictures help fuzz browser signing
 	scripts/npm-deps.sh
 
 # The whole native suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.

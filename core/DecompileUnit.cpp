@@ -54,13 +54,24 @@ std::vector<std::uint8_t> ZInflate(const std::uint8_t* data, std::size_t length,
 }
 
 void TDecompileStream::Decompile(TStream& source) {
+    Decompile(source, source.Size());
+}
+
+void TDecompileStream::Decompile(TStream& source, std::int64_t end) {
     FPackage.Clear();
     FSizes.clear();
     FStoredSizes.clear();
     FCount = 0;
-    if (source.Size() > std::numeric_limits<std::int32_t>::max())
+    if (end < 0 || end > source.Size() || end > std::numeric_limits<std::int32_t>::max())
         throw EReadError();
-    FPackage.CopyFrom(source);
+    source.SetPosition(0);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(end, 1 << 20)));
+    for (std::int64_t remaining = end; remaining > 0;) {
+        const std::int64_t chunk = std::min<std::int64_t>(remaining, static_cast<std::int64_t>(buffer.size()));
+        source.ReadBuffer(buffer.data(), chunk);
+        FPackage.WriteBuffer(buffer.data(), chunk);
+        remaining -= chunk;
+    }
 
     const auto& b = FPackage.Bytes();
     const std::int64_t length = static_cast<std::int64_t>(b.size());

@@ -18,6 +18,9 @@ public:
     // Copies the whole source from its first byte and reads the trailer. A trailer that cannot describe the
     // bytes in front of it (too short, negative or overflowing sizes) fails with "Stream read error".
     void Decompile(TStream& source);
+    // The same for the package that is the first end bytes of source (see FindPackageExtent); what follows is
+    // not read.
+    void Decompile(TStream& source, std::int64_t end);
     // Entry index as a new stream positioned at its end. An index at or past the count gives an empty stream;
     // a negative one fails with "List index out of bounds (%d)". The entry is inflated when its two sizes
     // differ or force is on.

@@ -1,6 +1,8 @@
 // File-system services that differ by platform; one implementation each in FileSystemWin32.cpp / FileSystemPosix.cpp.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tessary {
@@ -17,6 +19,27 @@ bool RemoveEmptyDir(const std::string& path);
 std::string LastSystemErrorMessage();
 // The folder of the running program, with its trailing delimiter.
 std::string ProgramFolder();
+
+// Which file a path names, whatever its spelling (links, case, "./"): the volume and the file's number on it.
+struct TFileIdentity {
+    std::uint64_t Volume = 0;
+    std::uint64_t Index = 0;
+    bool operator==(const TFileIdentity&) const = default;
+};
+// The identity of an existing file or folder, links followed; none when the path names nothing reachable.
+std::optional<TFileIdentity> FileIdentity(const std::string& path);
+
+enum class TFileKind { Missing, Regular, Other };
+struct TFileStatus {
+    TFileKind Kind = TFileKind::Missing;
+    std::int64_t Size = 0; // of a regular file
+};
+// What a path names, links followed, found without opening it for reading: a device or a pipe is Other, so that
+// nothing blocks or reads forever on it.
+TFileStatus FileStatus(const std::string& path);
+inline bool IsRegularFile(const std::string& path) {
+    return FileStatus(path).Kind == TFileKind::Regular;
+}
 
 } // namespace tessary
 

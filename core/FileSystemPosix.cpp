@@ -107,3 +107,23 @@ std::string ProgramFolder() {
 }
 
 } // namespace tessary
+
+namespace tessary {
+
+std::optional<TFileIdentity> FileIdentity(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return TFileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+TFileStatus FileStatus(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    if (!S_ISREG(st.st_mode))
+        return {TFileKind::Other, 0};
+    return {TFileKind::Regular, static_cast<std::int64_t>(st.st_size)};
+}
+
+} // namespace tessary

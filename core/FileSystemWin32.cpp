@@ -110,3 +110,46 @@ std::string ProgramFolder() {
 }
 
 } // namespace tessary
+
+namespace tessary {
+
+namespace {
+// Opened for no access at all: enough to ask about the file, and it neither reads a device nor locks the file.
+TFileHandle OpenForQuery(const std::string& path) {
+    TFileHandle file;
+    *file.Receive() = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return file;
+}
+} // namespace
+
+std::optional<TFileIdentity> FileIdentity(const std::string& path) {
+    TFileHandle file = OpenForQuery(path);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file || !::GetFileInformationByHandle(file.Get(), &info))
+        return std::nullopt;
+    return TFileIdentity{info.dwVolumeSerialNumber,
+                         (std::uint64_t(info.nFileIndexHigh) << 32) | std::uint64_t(info.nFileIndexLow)};
+}
+
+TFileStatus FileStatus(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // Devices such as NUL or a pipe may have no attributes yet still open.
+        TFileHandle device = OpenForQuery(path);
+        return device ? TFileStatus{TFileKind::Other, 0} : TFileStatus{};
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return {TFileKind::Other, 0};
+    TFileHandle file = OpenForQuery(path);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file)
+        return {};
+    if (::GetFileType(file.Get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.Get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return {TFileKind::Other, 0};
+    return {TFileKind::Regular,
+            static_cast<std::int64_t>((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow)};
+}
+
+} // namespace tessary

@@ -22,11 +22,11 @@ const std::array<const char*, 17> kUserValues = {
 const std::array<const char*, 6> kMachineValues = {"ProgramFilesDir", "CommonFilesDir", "ConfigPath",
                                                    "DevicePath",      "MediaPath",      "WallPaperDir"};
 
-// Opened for full access and created when missing; a key that cannot be had reads as empty.
+// Opened for reading values only, so that a standard user can read the machine's key; a missing key is not
+// created by reading it. A key that cannot be had reads as empty.
 TRegKey OpenKey(HKEY root, const char* path) {
     TRegKey key;
-    if (::RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.Receive(),
-                          nullptr) != ERROR_SUCCESS)
+    if (::RegOpenKeyExA(root, path, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
         key.Detach();
     return key;
 }

@@ -4,6 +4,7 @@
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/Guid.h"
+#include "core/PackageEnd.h"
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
 
@@ -18,7 +19,7 @@ void LoadInstallerPackage(const std::string& exePath, const std::string& tempFol
     {
         // Others may go on reading and writing the file meanwhile; it is copied whole and closed at once.
         TFileStream self(exePath, TFileStream::Mode::OpenReadShared);
-        package.Decompile(self);
+        package.Decompile(self, FindPackageExtent(self).End); // a signed installer has its certificates behind
     }
     const std::string projectPath = NewTemporaryPath(tempFolder);
     TDeleteFileOnExit projectFile(projectPath);

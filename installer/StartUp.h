@@ -8,8 +8,9 @@ namespace tessary {
 class TDecompileStream;
 class TProject;
 
-// Reads the whole file at exePath into package and loads entry 1 into project through a file named by a fresh
-// GUID in tempFolder (which ends with a delimiter). That file is gone afterwards on every path, failures included.
+// Reads the package at exePath (in front of the certificate table of a signed installer) and loads entry 1 into
+// project through a file named by a fresh GUID in tempFolder (which ends with a delimiter). That file is gone
+// afterwards on every path, failures included.
 void LoadInstallerPackage(const std::string& exePath, const std::string& tempFolder, TDecompileStream& package,
                           TProject& project);
 

@@ -507,7 +507,18 @@ void TMainForm::ShowInformation(TTabSheet& page, const std::string& message) {
 void TMainForm::GenerateBtnClick() {
     if (Generating())
         return;
-    if (auto problem = CheckGenerateInputs(FOutputFile, FFlashFile, TitleEdit.Text())) {
+    TGenerateFiles files;
+    files.Stub = FSetup.Folder + "installer.dat";
+    files.DataFolder = FSetup.Folder;
+    files.FlashFile = FFlashFile;
+    files.MovieFile = FFlashFile;
+    files.OutputFile = FOutputFile;
+
+    auto problem = CheckGenerateInputs(FOutputFile, FFlashFile, TitleEdit.Text());
+    // Files that are no regular files are refused before anything reads them: a pipe would block the header check.
+    if (!problem)
+        problem = CheckGenerateFiles(files);
+    if (problem) {
         ShowInformation(problem->Page == TProjectPage::Output  ? OutputSheet
                         : problem->Page == TProjectPage::Flash ? FlashSheet
                                                                : InfoSheet,
@@ -520,13 +531,6 @@ void TMainForm::GenerateBtnClick() {
         ShowInformation(FlashSheet, "\"" + FFlashFile + "\" is neither a Flash movie nor a Flash video.");
         return;
     }
-
-    TGenerateFiles files;
-    files.Stub = FSetup.Folder + "installer.dat";
-    files.DataFolder = FSetup.Folder;
-    files.FlashFile = FFlashFile;
-    files.MovieFile = FFlashFile;
-    files.OutputFile = FOutputFile;
 
     // The project is taken now, on the window's thread; the worker writes that value, whatever the user does next.
     TProject project = CurrentProject();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a make target needs, only those that are missing.
-# Usage: scripts/deps.sh GROUP...   (groups: build, win, pictures, help, wine, browser, fuzz, bench)
+# Usage: scripts/deps.sh GROUP...   (groups: build, win, pictures, help, wine, browser, fuzz, signing, bench)
 set -euo pipefail
 
 pkgs_for() {
@@ -12,6 +12,7 @@ pkgs_for() {
     wine) echo "wine wine32:i386 xvfb xdotool imagemagick xauth" ;;
     browser) echo "chromium nodejs npm" ;;
     fuzz) echo "clang libclang-rt-14-dev" ;;
+    signing) echo "openssl osslsigncode" ;;
     bench) echo "ffmpeg pigz gzip time" ;;
     *) echo "deps.sh: unknown group $1" >&2; exit 2 ;;
     esac

@@ -1,6 +1,7 @@
 #include "maker/generation/InstallerBuilder.h"
 
 #include "core/CompileUnit.h"
+#include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/Guid.h"
 #include "core/Streams.h"
@@ -31,6 +32,9 @@ void AddFile(TCompileStream& package, const std::string& path, bool compress) {
 } // namespace
 
 void GenerateInstaller(const TGenerateFiles& files, IGenerateHost& host) {
+    // Callers show these problems on their own terms first; this is the last guard before any file is touched.
+    if (auto problem = CheckGenerateFiles(files))
+        throw Exception(problem->Message);
     TCompileStream package;
     const std::string projectFile = TSystemInfo().GetTempDirectory() + NewGuidText() + ".qvtx";
     TDeleteFileOnExit temporary(projectFile);

@@ -47,4 +47,11 @@ struct TGenerateFiles {
 // itself fails), the temporary project file is gone and the exception goes to the caller.
 void GenerateInstaller(const TGenerateFiles& files, IGenerateHost& host);
 
+// The files of a generation, checked before any of them is opened: each input that exists must be a regular file
+// (a device or a pipe would block or never end), the movie and the installer program not empty, and the output
+// none of the inputs however it is spelt (links, "./", letter case), so that writing it cannot destroy one.
+// projectFile is the project file the generation was started from, when there is one. A missing input is left
+// to the generation, which names it with the system's reason.
+std::optional<TInputProblem> CheckGenerateFiles(const TGenerateFiles& files, const std::string& projectFile = {});
+
 } // namespace tessary

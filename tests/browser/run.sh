@@ -9,6 +9,10 @@ work="$build/browser-test"
 rm -rf "$work"
 mkdir -p "$work/config" "$work/Documents" "$work/tmp" "$work/shots"
 export XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp"
+# Chromium keeps its profile and sockets in the temporary folder, and a socket's path has a short limit (about
+# 107 bytes): a clone at a deep path would make Chromium abort. A short folder of its own, removed on exit.
+browser_tmp=$(mktemp -d /tmp/tessary-browser-XXXXXX)
+trap 'rm -rf "$browser_tmp"' EXIT
 printf 'XDG_DOCUMENTS_DIR="%s"\n' "$work/Documents" >"$work/config/user-dirs.dirs"
 
 examples="$build/data/examples"
@@ -51,7 +55,7 @@ passed=0
 check() { # title expect extra...
     local title=$1 expect=$2
     shift 2
-    if node "$root/tests/browser/check-wallpaper.mjs" "$work/Documents/Zizid Averovozos/$title" "$title.htm" \
+    if TMPDIR="$browser_tmp" XDG_CONFIG_HOME="$browser_tmp" node "$root/tests/browser/check-wallpaper.mjs" "$work/Documents/Zizid Averovozos/$title" "$title.htm" \
         --expect "$expect" "$@" --shots "$work/shots/$title"; then
         passed=$((passed + 1))
     else

@@ -547,4 +547,42 @@ else
     end
 fi
 
+# ---------------------------------------------------------------------------------------------------------------
+# A signed installer: what authors ship. Signed with a throw-away certificate; the package in front of the
+# certificate table installs exactly as the unsigned one would.
+
+begin "signed installer: silent install"
+if [ -f "$movie_installer" ] && command -v osslsigncode >/dev/null && command -v openssl >/dev/null; then
+    inspect "$movie_installer" || problem "the package helper cannot read $movie_installer"
+    keys=$(mktemp -d /tmp/tessary-signing-XXXXXX)
+    signed_installer=$work/installers/signed.exe
+    rm -f "$signed_installer"
+    if ! quiet openssl req -x509 -newkey rsa:2048 -nodes -keyout "$keys/key.pem" -out "$keys/cert.pem" -days 2 \
+        -subj "/CN=Tessary signing test" -addext extendedKeyUsage=codeSigning; then
+        problem "openssl could not make a certificate"
+    elif ! quiet osslsigncode sign -certs "$keys/cert.pem" -key "$keys/key.pem" -in "$movie_installer" \
+        -out "$signed_installer"; then
+        problem "osslsigncode could not sign $movie_installer"
+    else
+        # Captured whole first: grep -q stops reading at its match, and under pipefail the writer's broken pipe
+        # would count as a failure.
+        verified=$(osslsigncode verify -CAfile "$keys/cert.pem" -in "$signed_installer" 2>&1)
+        grep -qx 'Signature verification: ok' <<<"$verified" || problem "the signature does not verify"
+        listing=$("$builder" --list "$signed_installer" 2>&1)
+        grep -qx 'Signed: yes' <<<"$listing" || problem "--list does not say 'Signed: yes': $(head -3 <<<"$listing")"
+        use_fake_desktop
+        run_silent "$signed_installer"
+        check_exit_code 0
+        # The page and the movie as the unsigned installer would write them. (Uninstall.exe is left out: it is the
+        # program entry, whose header the signing tool changed.)
+        same "$expect_dir/page.htm" "$base_unix/$title/$title.htm" "the page"
+        same "$expect_dir/entry-2" "$base_unix/$title/Wallpaper.swf" "Wallpaper.swf"
+        check_temp_unchanged
+    fi
+    rm -rf "$keys"
+else
+    problem "needs the movie installer, osslsigncode and openssl (scripts/deps.sh signing)"
+fi
+end
+
 finish

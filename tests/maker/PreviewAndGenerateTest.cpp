@@ -2,6 +2,9 @@
 
 #include "core/SysUtils.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tessary;
 using namespace tessary::test;
 
@@ -260,4 +263,52 @@ TEST_F(Generate, FailuresKeepTheLogAndReleaseEverything) {
         WriteFileText(folder / "installer.dat", stub);
         WriteFileText(folder / "sea.swf", "FWS sea movie");
     }
+}
+
+TEST_F(Generate, OutputThatIsAnInputIsRefusedOnTheOutputPage) {
+    ASSERT_EQ(::symlink((folder / "sea.swf").c_str(), (folder / "Sea link.exe").c_str()), 0);
+    struct Case {
+        std::string output;
+        std::string input;
+        std::string what;
+    };
+    const Case cases[] = {
+        {folder / "sea.swf", folder / "sea.swf", "movie"},
+        {folder / "Sea link.exe", folder / "sea.swf", "movie"},
+        {folder.Path() + "/./installer.dat", folder / "installer.dat", "installer program"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        TMainForm& f = Ready(folder / "sea.swf");
+        h.Dialogs.AnswerFile(c.output);
+        h.Click(f.ChangeFileBtn);
+        const std::string before = ReadFileText(c.input);
+        h.SelectTab(f.OutputSheet); // where the button is
+        h.Dialogs.MessageBoxes.clear();
+        ASSERT_TRUE(h.Click(f.GenerateBtn));
+        EXPECT_EQ(f.PageControl.ActivePage(), &f.OutputSheet);
+        ASSERT_EQ(h.Dialogs.MessageBoxes.size(), 1u);
+        EXPECT_EQ(h.Dialogs.MessageBoxes[0].Text, "The output file \"" + c.output + "\" is the same file as the " +
+                                                      c.what + " \"" + c.input + "\"; choose another output file.");
+        EXPECT_TRUE(ErrorBoxes().empty());
+        EXPECT_TRUE(f.LogMemo.Lines().Empty());
+        EXPECT_EQ(ReadFileText(c.input), before);
+        EXPECT_TRUE(h.Shell.Executed.empty());
+    }
+}
+
+TEST_F(Generate, MovieThatIsNoFileIsRefusedOnTheFlashPage) {
+    // A folder stands for every file that is no regular file: a pipe is refused the same way (the generation
+    // tests show it), but here a regression would block the test instead of failing it.
+    ASSERT_TRUE(CreateDir(folder / "folder.swf"));
+    TMainForm& f = Ready(folder / "sea.swf");
+    f.FFlashFile = folder / "folder.swf"; // as a project naming it would leave it
+    h.SelectTab(f.OutputSheet);
+    h.Dialogs.MessageBoxes.clear();
+    ASSERT_TRUE(h.Click(f.GenerateBtn));
+    EXPECT_EQ(f.PageControl.ActivePage(), &f.FlashSheet);
+    EXPECT_TRUE(ErrorBoxes().empty());
+    ASSERT_EQ(h.Dialogs.MessageBoxes.size(), 1u);
+    EXPECT_EQ(h.Dialogs.MessageBoxes[0].Text, "The movie \"" + folder / "folder.swf" + "\" is not a regular file.");
+    EXPECT_FALSE(FileExists(folder / "Sea Setup.exe"));
 }

@@ -4,7 +4,12 @@
 #include "core/SysUtils.h"
 
 #include "BuilderFixture.h"
+#include "support/MinimalPe.h"
 #include "support/Process.h"
+
+#include <filesystem>
+
+#include <sys/stat.h>
 
 using namespace tessary;
 using namespace tessary::test;
@@ -172,4 +177,124 @@ TEST_F(Builder, ListReadsEveryEntryBack) {
     }
     WriteFileText(dir / "damaged.exe", badEntry);
     EXPECT_EQ(Run({"--list", dir / "damaged.exe"}).exitCode, 1);
+}
+
+TEST_F(Builder, OutputThatIsAnInputIsRefused) {
+    struct Case {
+        const char* name;
+        std::string movie;               // as the project names it
+        std::vector<std::string> output; // -o, or the project's own output file when empty
+        std::string projectOutput;
+        std::string input; // the file that must stay as it was
+    };
+    const Case cases[] = {
+        {"-o the movie", dir / "sea.swf", {"-o", dir / "sea.swf"}, dir / "x.exe", dir / "sea.swf"},
+        {"-o the movie, relative in the project",
+         "sea.swf",
+         {"-o", dir.Path() + "/../" + std::filesystem::path(dir.Path()).filename().string() + "/sea.swf"},
+         dir / "x.exe",
+         dir / "sea.swf"},
+        {"-o the installer program",
+         dir / "sea.swf",
+         {"-o", dir / "installer.dat"},
+         dir / "x.exe",
+         dir / "installer.dat"},
+        {"-o the project file", dir / "sea.swf", {"-o", projectPath}, dir / "x.exe", projectPath},
+        {"-o a player file", dir / "CLIP.FLV", {"-o", dir / "swfobject.js"}, dir / "x.exe", dir / "swfobject.js"},
+        {"the project's output is its movie", "sea.swf", {}, dir / "sea.swf", dir / "sea.swf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProject p = SeaProject(c.movie);
+        p.OutputFile = c.projectOutput;
+        p.SaveToFile(projectPath);
+        const std::string before = ReadFileText(c.input);
+        auto args = Common();
+        args.insert(args.begin(), projectPath);
+        args.insert(args.end(), c.output.begin(), c.output.end());
+        ProcessResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("is the same file as the"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.input), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFileText(c.input), before);
+        EXPECT_TRUE(temp.List().empty());
+    }
+}
+
+TEST_F(Builder, InputsThatAreNotFilesAreRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.swf").c_str(), 0600), 0);
+    WriteFileText(dir / "empty.swf", "");
+    WriteFileText(dir / "empty.dat", "");
+    struct Case {
+        const char* name;
+        std::string movie;
+        std::string stub;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a pipe", dir / "pipe.swf", dir / "installer.dat",
+         "The movie \"" + dir / "pipe.swf" + "\" is not a regular file."},
+        {"an endless device", "/dev/zero", dir / "installer.dat", "The movie \"/dev/zero\" is not a regular file."},
+        {"an empty movie", dir / "empty.swf", dir / "installer.dat",
+         "The movie \"" + dir / "empty.swf" + "\" is empty."},
+        {"an empty installer program", dir / "sea.swf", dir / "empty.dat",
+         "The installer program \"" + dir / "empty.dat" + "\" is empty."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeaProject(c.movie).SaveToFile(projectPath);
+        // A regression would block on the pipe or read the device forever: the time limit turns that into 124.
+        ProcessResult r =
+            RunProcess({"/usr/bin/timeout", "60", kBuilder, projectPath, "--stub", c.stub, "--data", dir.Path()},
+                       {"TMPDIR=" + temp.Path()});
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(FileExists(dir / "from-project.exe"));
+        EXPECT_TRUE(temp.List().empty());
+    }
+    ProcessResult pipeProject = RunProcess({"/usr/bin/timeout", "60", kBuilder, dir / "pipe.swf"});
+    EXPECT_EQ(pipeProject.exitCode, 3);
+    EXPECT_NE(pipeProject.err.find("is not a regular file"), std::string::npos) << pipeProject.err;
+}
+
+TEST_F(Builder, ListRefusesWhatIsNoPackage) {
+    std::string zerosAfterSignature = MinimalPe();
+    zerosAfterSignature += std::string(64, '\x5A') + std::string(16, '\0');
+    PutLe(zerosAfterSignature, SecurityEntryAt(false), kPeHeadersSize, 4);
+    PutLe(zerosAfterSignature, SecurityEntryAt(false) + 4, 64, 4);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string bytes; // written to path unless empty
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a system program", "/bin/ls", "", "is neither an installer nor a project file"},
+        {"the installer program alone", dir / "stub.exe", MinimalPe(), "is neither an installer nor a project file"},
+        {"a signed program whose certificates end in zeros", dir / "zeros.exe", zerosAfterSignature,
+         "is neither an installer nor a project file"},
+        {"zeros", dir / "zeros.bin", std::string(100, '\0'), "is neither an installer nor a project file"},
+        {"a pipe", dir / "pipe", "", "is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.bytes.empty())
+            WriteFileText(c.path, c.bytes);
+        ProcessResult r = RunProcess({"/usr/bin/timeout", "60", kBuilder, "--list", c.path});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("\"" + c.path + "\" " + c.message), std::string::npos) << r.err;
+    }
+
+    SeaProject(dir / "sea.swf").SaveToFile(projectPath);
+    auto args = Common();
+    args.insert(args.begin(), projectPath);
+    ASSERT_EQ(Run(args).exitCode, 0);
+    for (const std::string& file : {dir / "from-project.exe", projectPath}) {
+        ProcessResult ok = Run({"--list", file});
+        EXPECT_EQ(ok.exitCode, 0) << ok.err;
+        EXPECT_NE(ok.out.find("\nSigned: no\n"), std::string::npos) << ok.out;
+    }
 }

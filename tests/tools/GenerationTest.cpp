@@ -1,9 +1,13 @@
 #include "maker/generation/InstallerBuilder.h"
 
 #include "core/Exceptions.h"
+#include "core/FileSystem.h"
 #include "core/SysUtils.h"
 
 #include "BuilderFixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tessary;
 using namespace tessary::test;
@@ -149,4 +153,96 @@ TEST_F(Generation, UnwritableOutputFailsAfterTheLastStep) {
     }
     EXPECT_EQ(host.Lines.back(), "Generating wallpaper installer...");
     EXPECT_TRUE(temp.List().empty());
+}
+
+TEST_F(Generation, OutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
+    ASSERT_EQ(::link((dir / "sea.swf").c_str(), (dir / "hard-link.exe").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "installer.dat").c_str(), (dir / "stub-link.exe").c_str()), 0);
+    WriteFileText(dir / "sea.qvtx", "project bytes");
+    struct Case {
+        const char* name;
+        std::string movie; // named by the project
+        std::string output;
+        std::string project;
+        std::string input; // the input the message names
+        std::string what;
+    };
+    const Case cases[] = {
+        {"the movie itself", "sea.swf", dir / "sea.swf", "", dir / "sea.swf", "movie"},
+        {"the movie spelt with ./", "sea.swf", dir.Path() + "/./sea.swf", "", dir / "sea.swf", "movie"},
+        {"a hard link to the movie", "sea.swf", dir / "hard-link.exe", "", dir / "sea.swf", "movie"},
+        {"a link to the installer program", "sea.swf", dir / "stub-link.exe", "", dir / "installer.dat",
+         "installer program"},
+        {"a player file", "CLIP.FLV", dir / "FLVPlayer.swf", "", data + "FLVPlayer.swf", "player file"},
+        {"the script", "CLIP.FLV", dir / "swfobject.js", "", data + "swfobject.js", "player file"},
+        {"the project file", "sea.swf", dir / "sea.qvtx", dir / "sea.qvtx", dir / "sea.qvtx", "project file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGenerateFiles f = Files(c.movie);
+        f.OutputFile = c.output;
+        const std::string before = ReadFileText(c.input);
+        auto problem = CheckGenerateFiles(f, c.project);
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_EQ(problem->Page, TProjectPage::Output);
+        EXPECT_EQ(problem->Message, "The output file \"" + c.output + "\" is the same file as the " + c.what + " \"" +
+                                        c.input + "\"; choose another output file.");
+        if (c.project.empty()) { // the generation itself refuses too, as its last guard
+            host.Lines.clear();
+            EXPECT_THROW(GenerateInstaller(f, host), Exception);
+            EXPECT_TRUE(host.Lines.empty());
+        }
+        EXPECT_EQ(ReadFileText(c.input), before);
+    }
+    TGenerateFiles fresh = Files("sea.swf");
+    EXPECT_FALSE(CheckGenerateFiles(fresh, dir / "sea.qvtx").has_value()); // out.exe does not exist yet
+    WriteFileText(fresh.OutputFile, "an earlier installer");
+    EXPECT_FALSE(CheckGenerateFiles(fresh, dir / "sea.qvtx").has_value()); // replacing it is the point
+}
+
+TEST_F(Generation, InputsThatAreNotFilesOrEmptyAreRefused) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.swf").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((dir / "folder.swf").c_str(), 0755), 0);
+    WriteFileText(dir / "empty.swf", "");
+    WriteFileText(dir / "empty.dat", "");
+    struct Case {
+        const char* name;
+        std::function<void(TGenerateFiles&)> edit;
+        TProjectPage page;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a pipe", [&](TGenerateFiles& f) { f.MovieFile = dir / "pipe.swf"; }, TProjectPage::Flash,
+         "The movie \"" + dir / "pipe.swf" + "\" is not a regular file."},
+        {"a device", [&](TGenerateFiles& f) { f.MovieFile = "/dev/zero"; }, TProjectPage::Flash,
+         "The movie \"/dev/zero\" is not a regular file."},
+        {"a folder", [&](TGenerateFiles& f) { f.MovieFile = dir / "folder.swf"; }, TProjectPage::Flash,
+         "The movie \"" + dir / "folder.swf" + "\" is not a regular file."},
+        {"an empty movie", [&](TGenerateFiles& f) { f.MovieFile = dir / "empty.swf"; }, TProjectPage::Flash,
+         "The movie \"" + dir / "empty.swf" + "\" is empty."},
+        {"an empty installer program", [&](TGenerateFiles& f) { f.Stub = dir / "empty.dat"; }, TProjectPage::Output,
+         "The installer program \"" + dir / "empty.dat" + "\" is empty."},
+        {"the installer program a device", [&](TGenerateFiles& f) { f.Stub = "/dev/zero"; }, TProjectPage::Output,
+         "The installer program \"/dev/zero\" is not a regular file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGenerateFiles f = Files("sea.swf");
+        c.edit(f);
+        auto problem = CheckGenerateFiles(f);
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_EQ(problem->Page, c.page);
+        EXPECT_EQ(problem->Message, c.message);
+        if (FileStatus(f.MovieFile).Kind == TFileKind::Other || FileStatus(f.Stub).Kind == TFileKind::Other)
+            continue; // generating from a pipe is tried through the builder, under a time limit
+        host.Lines.clear();
+        try {
+            GenerateInstaller(f, host);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+        EXPECT_TRUE(host.Lines.empty());
+        EXPECT_FALSE(FileExists(f.OutputFile));
+    }
 }

@@ -336,3 +336,125 @@ TEST_F(ScreensaverTest, UnwritableSystemIniIsReported) {
     ASSERT_TRUE(::MoveFileA(aside.c_str(), ini.c_str()));
     EXPECT_EQ(message, "Unable to write to " + ini);
 }
+
+namespace {
+// Deletes a key with everything below it (RegDeleteTree is not on every Windows the programs run on).
+void DeleteKeyTree(HKEY root, const std::string& path) {
+    {
+        tessary::TRegKey key;
+        if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | WRITE_DAC, key.Receive()) != ERROR_SUCCESS)
+            return;
+        // An empty access list, which lets everyone do everything: a key that refused writing can go.
+        SECURITY_DESCRIPTOR open;
+        if (::InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION) &&
+            ::SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE))
+            ::RegSetKeySecurity(key.Get(), DACL_SECURITY_INFORMATION, &open);
+        char name[256];
+        for (;;) {
+            DWORD size = sizeof name;
+            if (::RegEnumKeyExA(key.Get(), 0, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            const std::string child = path + "\\" + name;
+            DeleteKeyTree(root, child);
+            tessary::TRegKey check;
+            if (::RegOpenKeyExA(root, child.c_str(), 0, KEY_READ, check.Receive()) == ERROR_SUCCESS)
+                break; // could not be deleted; stop rather than loop
+        }
+    }
+    ::RegDeleteKeyA(root, path.c_str());
+}
+
+bool KeyExists(HKEY root, const std::string& path) {
+    tessary::TRegKey key;
+    return ::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, key.Receive()) == ERROR_SUCCESS;
+}
+
+// The process's HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE redirected to two empty keys of a scratch key, so that a
+// test can shape (or leave out) the keys that the look-ups read without touching the real ones.
+class TRedirectedRoots {
+public:
+    TRedirectedRoots() : FScratch("Software\\Tessary test roots " + std::to_string(::GetTickCount())) {
+        FUser = Create(FScratch + "\\User");
+        FMachine = Create(FScratch + "\\Machine");
+        FOverridden = ::RegOverridePredefKey(HKEY_CURRENT_USER, FUser.Get()) == ERROR_SUCCESS &&
+                      ::RegOverridePredefKey(HKEY_LOCAL_MACHINE, FMachine.Get()) == ERROR_SUCCESS;
+    }
+    ~TRedirectedRoots() {
+        Restore();
+        FUser.Close();
+        FMachine.Close();
+        DeleteKeyTree(HKEY_CURRENT_USER, FScratch);
+    }
+    TRedirectedRoots(const TRedirectedRoots&) = delete;
+    TRedirectedRoots& operator=(const TRedirectedRoots&) = delete;
+
+    bool Overridden() const { return FOverridden; }
+    void Restore() {
+        ::RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        ::RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+    }
+    // Paths under the real HKEY_CURRENT_USER of what the redirected roots hold.
+    std::string User(const std::string& path) const { return FScratch + "\\User\\" + path; }
+    std::string Machine(const std::string& path) const { return FScratch + "\\Machine\\" + path; }
+
+private:
+    static tessary::TRegKey Create(const std::string& path) {
+        tessary::TRegKey key;
+        ::RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Receive(),
+                          nullptr);
+        return key;
+    }
+    std::string FScratch;
+    tessary::TRegKey FUser, FMachine;
+    bool FOverridden = false;
+};
+} // namespace
+
+// A look-up reads; it must not leave keys behind that were not there.
+TEST(SystemInfoWin32, LookUpsNeverCreateAMissingKey) {
+    TRedirectedRoots roots;
+    ASSERT_TRUE(roots.Overridden()) << "RegOverridePredefKey failed: " << ::GetLastError();
+    TSystemInfo info;
+    for (int kind : {4, 17, 21, 26})
+        EXPECT_EQ(info.GetSystemPath(static_cast<std::uint8_t>(kind)) == "", kind != 17) << "kind " << kind;
+    roots.Restore();
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, roots.User("Software"))) << "the user's key was created";
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, roots.Machine("SOFTWARE"))) << "the machine's key was created";
+}
+
+// A standard user may read the machine's key but not change it; the look-up must still find its values.
+TEST(SystemInfoWin32, MachineKeyThatRefusesWritingIsRead) {
+    TRedirectedRoots roots;
+    ASSERT_TRUE(roots.Overridden());
+    {
+        tessary::TRegKey key;
+        ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kMachine, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Receive(),
+                                    nullptr),
+                  ERROR_SUCCESS);
+        const char walls[] = "E:\\Walls";
+        ASSERT_EQ(
+            ::RegSetValueExA(key.Get(), "WallPaperDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(walls), sizeof walls),
+            ERROR_SUCCESS);
+        // Everyone may read, nobody may set a value or make a subkey.
+        SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+        PSID everyone = nullptr;
+        ASSERT_TRUE(::AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+        std::vector<BYTE> aclBytes(512);
+        auto* acl = reinterpret_cast<PACL>(aclBytes.data());
+        ASSERT_TRUE(::InitializeAcl(acl, static_cast<DWORD>(aclBytes.size()), ACL_REVISION));
+        ASSERT_TRUE(::AddAccessDeniedAce(acl, ACL_REVISION, KEY_SET_VALUE | KEY_CREATE_SUB_KEY, everyone));
+        ASSERT_TRUE(::AddAccessAllowedAce(acl, ACL_REVISION, KEY_READ | WRITE_DAC | DELETE, everyone));
+        SECURITY_DESCRIPTOR sd;
+        ASSERT_TRUE(::InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION));
+        ASSERT_TRUE(::SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE));
+        const LONG set = ::RegSetKeySecurity(key.Get(), DACL_SECURITY_INFORMATION, &sd);
+        ::FreeSid(everyone);
+        ASSERT_EQ(set, ERROR_SUCCESS);
+    }
+    tessary::TRegKey full;
+    const LONG fullAccess = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMachine, 0, KEY_ALL_ACCESS, full.Receive());
+    if (fullAccess == ERROR_SUCCESS)
+        GTEST_SKIP() << "this system does not enforce the key's access list, so the refusal cannot be shown here";
+    EXPECT_EQ(fullAccess, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(TSystemInfo().GetSystemPath(26), "E:\\Walls\\");
+}

@@ -6,6 +6,7 @@
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/Guid.h"
+#include "core/PackageEnd.h"
 #include "core/ProjectUnit.h"
 #include "core/SysUtils.h"
 #include "core/SystemInfoUnit.h"
@@ -35,10 +36,11 @@ const char* const kHelp =
     "A relative movie path in the project is taken against the project file's folder.\n"
     "\n"
     "--list prints the entries of an installer or project file and the project's settings, reading every\n"
-    "entry back; it fails when the file is damaged.\n"
+    "entry back, and whether the file is signed; it fails when the file is damaged or is no package at all.\n"
     "\n"
-    "Exit codes: 0 done, 1 a file could not be read or written, 2 wrong arguments, 3 the project lacks an\n"
-    "output file, a movie or a usable title.\n";
+    "Exit codes: 0 done, 1 a file could not be read or written, or is no installer or project file,\n"
+    "2 wrong arguments, 3 the project lacks an output file, a movie or a usable title, an input is not a\n"
+    "regular file (or the movie or installer program is empty), or the output is one of the inputs.\n";
 
 std::string WorkPath() {
     return TSystemInfo().GetTempDirectory() + NewGuidText();
@@ -85,6 +87,10 @@ private:
 };
 
 int Build(const std::string& projectPath, const std::string& output, std::string stub, std::string dataFolder) {
+    if (FileStatus(projectPath).Kind == TFileKind::Other) {
+        std::cerr << "tessary-build: The project file \"" << projectPath << "\" is not a regular file." << std::endl;
+        return BadInput;
+    }
     const TProject project = LoadProjectFile(projectPath);
     const std::string flashFile = project.FlashFiles.Empty() ? std::string() : project.FlashFiles[0];
     const std::string outputFile = output.empty() ? project.OutputFile : output;
@@ -101,6 +107,10 @@ int Build(const std::string& projectPath, const std::string& output, std::string
     if (std::filesystem::path(flashFile).is_relative())
         files.MovieFile = (std::filesystem::path(projectPath).parent_path() / flashFile).string();
     files.OutputFile = outputFile;
+    if (auto problem = CheckGenerateFiles(files, projectPath)) {
+        std::cerr << "tessary-build: " << problem->Message << std::endl;
+        return BadInput;
+    }
 
     TBuildHost host(project, flashFile, outputFile);
     GenerateInstaller(files, host);
@@ -123,10 +133,24 @@ void PrintProject(const TProject& p) {
 }
 
 int List(const std::string& path) {
+    if (FileStatus(path).Kind == TFileKind::Other) {
+        std::cerr << "tessary-build: \"" << path << "\" is not a regular file." << std::endl;
+        return Failed;
+    }
     TDecompileStream package;
+    TPackageExtent extent;
     {
         TFileStream file(path, TFileStream::Mode::OpenReadShared);
-        package.Decompile(file);
+        extent = FindPackageExtent(file);
+        // Any file ends in four bytes that read as a count; only a trailer that describes the whole file is one.
+        if (!PackageFillsExtent(file, extent.End)) {
+            std::cerr << "tessary-build: \"" << path << "\" "
+                      << (extent.Signed ? "is signed, but its package is missing or damaged"
+                                        : "is neither an installer nor a project file, or it is damaged")
+                      << " (" << EReadError().what() << ")." << std::endl;
+            return Failed;
+        }
+        package.Decompile(file, extent.End);
     }
     // An installer begins with the installer program itself, stored plain; a project file has every entry
     // compressed. Anything else is read by the directory alone.
@@ -141,6 +165,7 @@ int List(const std::string& path) {
                   : project ? "project file"
                             : "package")
               << ", " << package.Count() << " entries\n";
+    std::cout << "Signed: " << (extent.Signed ? "yes" : "no") << "\n";
     std::printf("  %5s %12s %12s  %s\n", "entry", "stored", "size", "form");
     for (std::int32_t i = 0; i < package.Count(); ++i) {
         const bool compressed = installer ? i > 0 : project || package.Size(i) != package.StoredSize(i);

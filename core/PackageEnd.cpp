@@ -1,0 +1,131 @@
+#include "core/PackageEnd.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+namespace {
+// Reads count bytes at offset; false when the stream has fewer.
+bool ReadAt(TStream& file, std::int64_t offset, void* buffer, std::int64_t count) {
+    if (offset < 0 || file.Seek(offset, TSeekOrigin::Begin) != offset)
+        return false;
+    return file.Read(buffer, count) == count;
+}
+
+std::uint32_t Le32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+}
+std::uint16_t Le16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+struct TCertificateTable {
+    std::int64_t Offset = 0;
+    std::int64_t Size = 0;
+};
+
+// The certificate table named by the security entry of the PE data directories, when the file is a PE image
+// whose entry is set. Layout as the PE/COFF format defines it.
+std::optional<TCertificateTable> CertificateTableOf(TStream& file) {
+    constexpr std::int64_t kNewHeaderPointer = 0x3C;
+    constexpr std::int64_t kFileHeaderSize = 20;
+    constexpr std::uint16_t kPe32 = 0x10B, kPe32Plus = 0x20B;
+    constexpr std::uint32_t kSecurityEntry = 4;
+
+    std::array<std::uint8_t, 64> dos{};
+    if (!ReadAt(file, 0, dos.data(), dos.size()) || dos[0] != 'M' || dos[1] != 'Z')
+        return std::nullopt;
+    const std::int64_t pe = Le32(dos.data() + kNewHeaderPointer);
+    // Signature, file header and the optional header up to the end of the security entry of a PE32+ image.
+    std::array<std::uint8_t, 4 + kFileHeaderSize + 112 + 8 * (kSecurityEntry + 1)> headers{};
+    if (!ReadAt(file, pe, headers.data(), 4 + kFileHeaderSize + 2))
+        return std::nullopt;
+    if (headers[0] != 'P' || headers[1] != 'E' || headers[2] != 0 || headers[3] != 0)
+        return std::nullopt;
+    const std::uint16_t optionalSize = Le16(headers.data() + 4 + 16);
+    const std::uint8_t* optional = headers.data() + 4 + kFileHeaderSize;
+    const std::uint16_t magic = Le16(optional);
+    if (magic != kPe32 && magic != kPe32Plus)
+        return std::nullopt;
+    const std::size_t countAt = magic == kPe32 ? 92 : 108;
+    const std::size_t directoriesAt = countAt + 4;
+    const std::size_t needed = directoriesAt + 8 * (kSecurityEntry + 1);
+    if (optionalSize < needed || !ReadAt(file, pe + 4 + kFileHeaderSize, headers.data() + 4 + kFileHeaderSize,
+                                         static_cast<std::int64_t>(needed)))
+        return std::nullopt;
+    if (Le32(optional + countAt) <= kSecurityEntry)
+        return std::nullopt;
+    const std::uint8_t* entry = optional + directoriesAt + 8 * kSecurityEntry;
+    TCertificateTable table{Le32(entry), Le32(entry + 4)}; // a file offset, unlike the other entries
+    if (table.Offset == 0 || table.Size == 0)
+        return std::nullopt;
+    return table;
+}
+
+// Signing tools align the table to 8 bytes, with zeros in front of it and, for some, after it.
+constexpr std::int64_t kAlignment = 8;
+
+bool AllZero(TStream& file, std::int64_t from, std::int64_t to) {
+    std::array<std::uint8_t, kAlignment> bytes{};
+    if (to - from > kAlignment || !ReadAt(file, from, bytes.data(), to - from))
+        return false;
+    return std::all_of(bytes.begin(), bytes.begin() + (to - from), [](std::uint8_t b) { return b == 0; });
+}
+} // namespace
+
+bool PackageFillsExtent(TStream& file, std::int64_t end) {
+    std::uint8_t tail[4];
+    if (end < 4 + 8 || !ReadAt(file, end - 4, tail, 4))
+        return false;
+    const std::int64_t count = static_cast<std::int32_t>(Le32(tail));
+    if (count < 1 || count > (end - 4) / 8)
+        return false;
+    // The directory: count pairs of (size, stored size) in front of the count; read in blocks.
+    const std::int64_t directoryAt = end - 4 - 8 * count;
+    std::int64_t storedTotal = 0;
+    std::vector<std::uint8_t> block;
+    for (std::int64_t done = 0; done < count;) {
+        const std::int64_t pairs = std::min<std::int64_t>(count - done, 8192);
+        block.resize(static_cast<std::size_t>(8 * pairs));
+        if (!ReadAt(file, directoryAt + 8 * done, block.data(), 8 * pairs))
+            return false;
+        for (std::int64_t i = 0; i < pairs; ++i) {
+            const std::int32_t size = static_cast<std::int32_t>(Le32(block.data() + 8 * i));
+            const std::int32_t stored = static_cast<std::int32_t>(Le32(block.data() + 8 * i + 4));
+            if (size < 0 || stored < 0)
+                return false;
+            storedTotal += stored;
+            if (storedTotal > directoryAt)
+                return false;
+        }
+        done += pairs;
+    }
+    return storedTotal == directoryAt;
+}
+
+TPackageExtent FindPackageExtent(TStream& file) {
+    const std::int64_t size = file.Size();
+    TPackageExtent whole{size, false};
+    const auto table = CertificateTableOf(file);
+    if (!table || table->Offset > size || table->Size > size - table->Offset)
+        return whole;
+    const std::int64_t tableEnd = table->Offset + table->Size;
+    if (size - tableEnd >= kAlignment || !AllZero(file, tableEnd, size))
+        return whole;
+    // The package ends where the table begins, less the zeros that aligned the table, which its trailer tells.
+    for (std::int64_t end = table->Offset; end > 0 && table->Offset - end < kAlignment; --end) {
+        if (PackageFillsExtent(file, end))
+            return {end, true};
+        if (!AllZero(file, end - 1, end))
+            break;
+    }
+    // A table that reaches into a package which fills the whole file is not a certificate table of ours.
+    if (PackageFillsExtent(file, size))
+        return whole;
+    return {table->Offset, true}; // signed, and the package in front of the table is damaged
+}
+
+} // namespace tessary

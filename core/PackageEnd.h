@@ -1,0 +1,23 @@
+// Where a package ends inside an installer: a code-signed installer carries the PE certificate table after it.
+#pragma once
+
+#include "core/Streams.h"
+
+#include <cstdint>
+
+namespace tessary {
+
+struct TPackageExtent {
+    std::int64_t End = 0; // the package is the bytes [0, End)
+    bool Signed = false;  // a PE image whose certificate table follows the package
+};
+// Where the package inside an installer or project file ends: before the PE certificate table when the file is a PE
+// image with one at its end, at the file's end otherwise.
+TPackageExtent FindPackageExtent(TStream& file);
+
+// True when the bytes [0, end) of file end in a package trailer that describes them exactly: at least one entry,
+// no negative size, and the stored entries followed by the trailer fill the whole extent. Anything else (a program,
+// a text, zeros) is no package.
+bool PackageFillsExtent(TStream& file, std::int64_t end);
+
+} // namespace tessary
