@@ -72,4 +72,10 @@ public:
     explicit EOSError(const std::string& message) : Exception(message) {}
 };
 
+// The user stopped a long operation; nothing it was writing is left behind.
+class EAborted : public Exception {
+public:
+    EAborted() : Exception("Stopped by the user") {}
+};
+
 } // namespace tessary

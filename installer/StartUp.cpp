@@ -4,6 +4,7 @@
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/Guid.h"
+#include "core/InstallerPackage.h"
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
 
@@ -16,16 +17,13 @@ std::string NewTemporaryPath(const std::string& tempFolder) {
 void LoadInstallerPackage(const std::string& exePath, const std::string& tempFolder, TDecompileStream& package,
                           TProject& project) {
     {
-        // Others may go on reading and writing the file meanwhile; it is copied whole and closed at once.
+        // Others may go on reading the file meanwhile; the package keeps a handle of its own to read entries later.
         TFileStream self(exePath, TFileStream::Mode::OpenReadShared);
         package.Decompile(self);
     }
     const std::string projectPath = NewTemporaryPath(tempFolder);
     TDeleteFileOnExit projectFile(projectPath);
-    {
-        auto entry = package.GetStream(1, true);
-        WriteWholeFile(projectPath, entry->Bytes().data(), entry->Bytes().size());
-    }
+    ExtractInstallerEntry(package, TInstallerEntry::Project, projectPath);
     project.LoadFromFile(projectPath);
 }
 

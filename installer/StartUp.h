@@ -8,7 +8,8 @@ namespace tessary {
 class TDecompileStream;
 class TProject;
 
-// Reads the whole file at exePath into package and loads entry 1 into project through a file named by a fresh
+// Reads the trailer of the file at exePath into package (which keeps the file open to read entries later) and loads
+// the project entry into project through a file named by a fresh
 // GUID in tempFolder (which ends with a delimiter). That file is gone afterwards on every path, failures included.
 void LoadInstallerPackage(const std::string& exePath, const std::string& tempFolder, TDecompileStream& package,
                           TProject& project);

@@ -2,6 +2,7 @@
 // player files, packed into one executable. Shared by the maker's Generate button and the command-line builder.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,13 @@ public:
     virtual void Log(const std::string& line) = 0;
     // Writes the current project, as a project file, to path.
     virtual void SaveProject(const std::string& path) = 0;
+    // How far the work is: bytes of the inputs read so far, out of all of them. Called on the generating thread.
+    virtual void Progress(std::int64_t done, std::int64_t total) {
+        (void)done;
+        (void)total;
+    }
+    // Polled between blocks of work; true ends the generation with EAborted, and no output is left behind.
+    virtual bool StopRequested() { return false; }
 };
 
 struct TGenerateFiles {
@@ -33,10 +41,12 @@ struct TGenerateFiles {
     std::string FlashFile;  // the movie as the project names it (shown in the log)
     std::string MovieFile;  // where to read the movie; normally FlashFile itself
     std::string OutputFile;
+    int Threads = 0; // threads that compress; 0 is one per core. The installer's bytes do not depend on it.
 };
 
-// Builds the package and writes it to OutputFile in one go. On failure nothing is written (unless the write
-// itself fails), the temporary project file is gone and the exception goes to the caller.
+// Builds the package straight into a temporary file beside OutputFile, which replaces OutputFile only when complete.
+// On failure or a stop (EAborted) OutputFile is as it was, no temporary file remains and the exception goes to the
+// caller.
 void GenerateInstaller(const TGenerateFiles& files, IGenerateHost& host);
 
 } // namespace tessary

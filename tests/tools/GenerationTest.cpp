@@ -138,7 +138,7 @@ TEST_F(Generation, ExistingOutputIsReplacedWhole) {
     EXPECT_LT(ReadFileText(dir / "out.exe").size(), 200000u);
 }
 
-TEST_F(Generation, UnwritableOutputFailsAfterTheLastStep) {
+TEST_F(Generation, UnwritableOutputFailsBeforeAnyWork) {
     TGenerateFiles f = Files("sea.swf");
     f.OutputFile = dir / "no/such/folder/out.exe";
     try {
@@ -147,6 +147,6 @@ TEST_F(Generation, UnwritableOutputFailsAfterTheLastStep) {
     } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + f.OutputFile + "\". ", 0), 0u);
     }
-    EXPECT_EQ(host.Lines.back(), "Generating wallpaper installer...");
+    EXPECT_EQ(host.Lines, std::vector<std::string>{"Preparing..."});
     EXPECT_TRUE(temp.List().empty());
 }
