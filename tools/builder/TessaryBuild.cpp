@@ -132,11 +132,14 @@ void PrintProject(const TProject& p) {
         std::cout << "  | " << line << "\n";
 }
 
-// Takes the bytes of an entry to count them, holding none.
+// Takes the bytes of an entry to count them, keeping only the first two.
 class TCountingStream : public TStream {
 public:
+    std::uint8_t Head[2] = {};
     std::int64_t Read(void*, std::int64_t) override { return 0; }
-    std::int64_t Write(const void*, std::int64_t count) override {
+    std::int64_t Write(const void* buffer, std::int64_t count) override {
+        for (std::int64_t i = 0; i < count && FSize + i < 2; ++i)
+            Head[FSize + i] = static_cast<const std::uint8_t*>(buffer)[i];
         FSize += count;
         return count;
     }
@@ -149,10 +152,12 @@ private:
 bool IsInstaller(TDecompileStream& package) {
     // An installer begins with the installer program itself, stored plain.
     const std::int32_t program = EntryIndex(TInstallerEntry::Program);
-    if (package.Count() <= program || package.Size(program) != package.StoredSize(program) || package.Size(program) < 2)
+    if (package.Count() <= program || package.Size(program) != package.StoredSize(program) ||
+        package.Size(program) < 2)
         return false;
-    auto entry = package.GetStream(program, false);
-    return entry->Bytes()[0] == 'M' && entry->Bytes()[1] == 'Z';
+    TCountingStream head;
+    package.CopyEntryTo(program, false, head);
+    return head.Head[0] == 'M' && head.Head[1] == 'Z';
 }
 
 // The project of an installer, through a temporary project file.
