@@ -167,11 +167,11 @@ void TDecompileStream::CopyEntryTo(std::int32_t index, bool force, TStream& dest
     const std::int64_t offset = FOffsets[i];
     if (offset + stored > FEnd)
         throw EReadError();
+    // Nothing stored and nothing claimed: an empty entry, whatever its form.
+    if (size == 0 && stored == 0)
+        return;
     FSource->SetPosition(offset);
     if (size != stored || force) {
-        // Nothing stored and nothing claimed: an empty entry, whatever its form.
-        if (size == 0 && stored == 0)
-            return;
         InflateEntry(*FSource, stored, size, destination, progress);
     } else {
         CopyBytes(*FSource, stored, destination, progress);
