@@ -152,8 +152,7 @@ private:
 bool IsInstaller(TDecompileStream& package) {
     // An installer begins with the installer program itself, stored plain.
     const std::int32_t program = EntryIndex(TInstallerEntry::Program);
-    if (package.Count() <= program || package.Size(program) != package.StoredSize(program) ||
-        package.Size(program) < 2)
+    if (package.Count() <= program || package.Size(program) != package.StoredSize(program) || package.Size(program) < 2)
         return false;
     TCountingStream head;
     package.CopyEntryTo(program, false, head);
