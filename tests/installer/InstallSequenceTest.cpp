@@ -353,13 +353,12 @@ TEST_F(InstallSequence, AnInstallerLackingAnEntryItInstallsIsDamagedAndWritesNoE
         const char* name;
         const char* movie;
         std::vector<std::string> entries;
-        std::vector<std::string> written; // files in the wallpaper's folder afterwards
     };
     const Case cases[] = {
-        {"movie missing", "a.swf", {}, {"Sea.htm"}},
-        {"video missing", "a.flv", {}, {"Sea.htm"}},
-        {"video without its player files", "a.flv", {VideoBytes}, {"Sea.htm"}},
-        {"video without its script", "a.flv", {VideoBytes, PlayerBytes}, {"Sea.htm"}},
+        {"movie missing", "a.swf", {}},
+        {"video missing", "a.flv", {}},
+        {"video without its player files", "a.flv", {VideoBytes}},
+        {"video without its script", "a.flv", {VideoBytes, PlayerBytes}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,8 +367,8 @@ TEST_F(InstallSequence, AnInstallerLackingAnEntryItInstallsIsDamagedAndWritesNoE
                       RunInstallSequence(SampleProject("Sea", c.movie), *package, documents.Path() + "/", services);
                   }),
                   "Stream read error");
-        EXPECT_EQ(ListFolder(Folder("Sea")), c.written);
-        std::filesystem::remove_all(Base());
+        // No empty movie file: the failed install takes back everything it wrote.
+        EXPECT_TRUE(ListFolder(documents.Path()).empty());
     }
 }
 
