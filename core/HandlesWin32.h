@@ -53,10 +53,6 @@ struct TFindHandleTraits {
     static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
     static void Close(HANDLE h) { ::FindClose(h); }
 };
-struct TKernelHandleTraits {
-    static HANDLE Invalid() { return nullptr; }
-    static void Close(HANDLE h) { ::CloseHandle(h); }
-};
 struct TRegKeyTraits {
     static HKEY Invalid() { return nullptr; }
     static void Close(HKEY h) { ::RegCloseKey(h); }
@@ -72,7 +68,6 @@ using TFileHandle = TUniqueHandle<HANDLE, TFileHandleTraits>;
 using TKernelHandle = TUniqueHandle<HANDLE, TKernelHandleTraits>;
 using TFindHandle = TUniqueHandle<HANDLE, TFindHandleTraits>;
 using TRegKey = TUniqueHandle<HKEY, TRegKeyTraits>;
-using TKernelHandle = TUniqueHandle<HANDLE, TKernelHandleTraits>; // threads, events: nullptr when there is none
 
 // The system's text for an error code, without the trailing line break and full stop.
 std::string SysErrorMessage(DWORD code);
