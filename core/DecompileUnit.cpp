@@ -10,10 +10,14 @@
 namespace tessary {
 
 namespace {
-std::int32_t ReadInt32At(const std::vector<std::uint8_t>& b, std::int64_t offset) {
-    std::uint32_t u = std::uint32_t(b[offset]) | (std::uint32_t(b[offset + 1]) << 8) |
-                      (std::uint32_t(b[offset + 2]) << 16) | (std::uint32_t(b[offset + 3]) << 24);
-    return static_cast<std::int32_t>(u);
+constexpr std::int64_t kBuffer = 1 << 18;
+// Deflate cannot code more than 258 bytes in two bits, so a stream never inflates to more than 1032 times its
+// length (plus its last block's few bytes): a claim beyond that is a lie, refused before any work is done.
+constexpr std::int64_t kMaxInflateRatio = 1032;
+
+std::int32_t Int32At(const std::uint8_t* b) {
+    return static_cast<std::int32_t>(std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
+                                     (std::uint32_t(b[3]) << 24));
 }
 
 struct TInflater {
@@ -23,34 +27,72 @@ struct TInflater {
             throw EDecompressionError();
     }
     ~TInflater() { inflateEnd(&z); }
+    TInflater(const TInflater&) = delete;
+    TInflater& operator=(const TInflater&) = delete;
 };
+
+void CopyBytes(TStream& source, std::int64_t count, TStream& destination, const TEntryProgress& progress) {
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(count, kBuffer)));
+    for (std::int64_t done = 0; done < count;) {
+        const std::int64_t n = std::min<std::int64_t>(count - done, static_cast<std::int64_t>(buffer.size()));
+        source.ReadBuffer(buffer.data(), n);
+        destination.WriteBuffer(buffer.data(), n);
+        done += n;
+        if (progress)
+            progress(done, count);
+    }
+}
 } // namespace
 
-std::vector<std::uint8_t> ZInflate(const std::uint8_t* data, std::size_t length, std::int32_t size) {
-    std::vector<std::uint8_t> out;
-    if (size <= 0)
-        return out;
+void InflateEntry(TStream& source, std::int64_t stored, std::int64_t size, TStream& destination,
+                  const TEntryProgress& progress) {
+    if (size > stored * kMaxInflateRatio + 64)
+        throw EReadError();
     TInflater inf;
-    inf.z.next_in = const_cast<Bytef*>(data);
-    inf.z.avail_in = static_cast<uInt>(length);
-    // Grow with what the stream really yields, so a false claim in the trailer costs nothing up front.
-    const std::size_t target = static_cast<std::size_t>(size);
-    while (out.size() < target) {
-        std::size_t before = out.size();
-        std::size_t step = std::min<std::size_t>(target - before, std::max<std::size_t>(before, 1 << 16));
-        out.resize(before + step);
-        inf.z.next_out = out.data() + before;
-        inf.z.avail_out = static_cast<uInt>(step);
-        int rc = inflate(&inf.z, Z_NO_FLUSH);
-        out.resize(before + (step - inf.z.avail_out));
+    std::vector<std::uint8_t> in(static_cast<std::size_t>(std::clamp<std::int64_t>(stored, 1, kBuffer)));
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(std::clamp<std::int64_t>(size + 1, 1, kBuffer)));
+    std::int64_t unread = stored;
+    std::int64_t produced = 0;
+    for (;;) {
+        if (inf.z.avail_in == 0 && unread > 0) {
+            const std::int64_t n = std::min<std::int64_t>(unread, static_cast<std::int64_t>(in.size()));
+            source.ReadBuffer(in.data(), n);
+            unread -= n;
+            inf.z.next_in = in.data();
+            inf.z.avail_in = static_cast<uInt>(n);
+        }
+        // Room for one byte past the claim at most: a stream that runs on is caught at that byte.
+        const std::int64_t room = std::min<std::int64_t>(size - produced + 1, static_cast<std::int64_t>(out.size()));
+        inf.z.next_out = out.data();
+        inf.z.avail_out = static_cast<uInt>(room);
+        const int rc = inflate(&inf.z, Z_NO_FLUSH);
         if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_STREAM_ERROR || rc == Z_MEM_ERROR)
             throw EDecompressionError();
-        if (out.size() >= target)
-            break;
-        if (rc == Z_STREAM_END || (rc == Z_BUF_ERROR && inf.z.avail_in == 0) || out.size() == before)
+        const std::int64_t got = room - inf.z.avail_out;
+        produced += got;
+        if (produced > size)
+            throw EReadError();
+        if (got > 0) {
+            destination.WriteBuffer(out.data(), got);
+            if (progress)
+                progress(produced, size);
+        }
+        if (rc == Z_STREAM_END) {
+            // The stream must end at the claimed size and at the end of the stored bytes.
+            if (produced != size || unread != 0 || inf.z.avail_in != 0)
+                throw EReadError();
+            return;
+        }
+        if (inf.z.avail_in == 0 && unread == 0 && (rc == Z_BUF_ERROR || got == 0))
             throw EReadError();
     }
-    return out;
+}
+
+std::vector<std::uint8_t> ZInflate(const std::uint8_t* data, std::size_t length, std::int32_t size) {
+    TMemoryStream source(std::vector<std::uint8_t>(data, data + length));
+    TMemoryStream result;
+    InflateEntry(source, static_cast<std::int64_t>(length), size, result);
+    return result.Bytes();
 }
 
 void TDecompileStream::Decompile(TStream& source) {
@@ -58,66 +100,95 @@ void TDecompileStream::Decompile(TStream& source) {
 }
 
 void TDecompileStream::Decompile(TStream& source, std::int64_t end) {
-    FPackage.Clear();
+    FSource.reset();
+    FEnd = 0;
     FSizes.clear();
     FStoredSizes.clear();
+    FOffsets.clear();
     FCount = 0;
-    if (end < 0 || end > source.Size() || end > std::numeric_limits<std::int32_t>::max())
+    if (end < 0 || end > source.Size())
         throw EReadError();
-    source.SetPosition(0);
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(end, 1 << 20)));
-    for (std::int64_t remaining = end; remaining > 0;) {
-        const std::int64_t chunk = std::min<std::int64_t>(remaining, static_cast<std::int64_t>(buffer.size()));
-        source.ReadBuffer(buffer.data(), chunk);
-        FPackage.WriteBuffer(buffer.data(), chunk);
-        remaining -= chunk;
+    if (end > std::numeric_limits<std::int32_t>::max())
+        throw EReadError();
+    if (auto* file = dynamic_cast<TFileStream*>(&source)) {
+        FSource = file->Duplicate();
+    } else {
+        auto copy = std::make_unique<TMemoryStream>();
+        source.SetPosition(0);
+        CopyBytes(source, end, *copy, {});
+        FSource = std::move(copy);
     }
-
-    const auto& b = FPackage.Bytes();
-    const std::int64_t length = static_cast<std::int64_t>(b.size());
-    if (length < 4)
-        throw EReadError();
-    const std::int32_t count = ReadInt32At(b, length - 4);
-    if (count < 0 || count > (length - 4) / 8)
+    if (end < 4)
         throw EReadError();
 
-    std::int64_t storedTotal = 0;
+    std::uint8_t countBytes[4];
+    FSource->SetPosition(end - 4);
+    FSource->ReadBuffer(countBytes, 4);
+    const std::int32_t count = Int32At(countBytes);
+    if (count < 0 || count > (end - 4) / 8)
+        throw EReadError();
+
+    std::vector<std::uint8_t> directory(static_cast<std::size_t>(count) * 8);
+    FSource->SetPosition(end - 4 - 8 * std::int64_t(count));
+    FSource->ReadBuffer(directory.data(), static_cast<std::int64_t>(directory.size()));
+    FSizes.reserve(static_cast<std::size_t>(count));
+    FStoredSizes.reserve(static_cast<std::size_t>(count));
+    FOffsets.reserve(static_cast<std::size_t>(count));
+    // The offsets are summed here once, so that reading every entry of a long directory stays linear.
+    std::int64_t offset = 0;
     for (std::int32_t i = 0; i < count; ++i) {
-        std::int32_t size = ReadInt32At(b, length - 4 - 8 * std::int64_t(count - i));
-        std::int32_t stored = ReadInt32At(b, length - 8 * std::int64_t(count - i));
-        storedTotal += stored;
-        if (size < 0 || stored < 0 || storedTotal > std::numeric_limits<std::int32_t>::max())
+        const std::int32_t size = Int32At(directory.data() + 8 * std::size_t(i));
+        const std::int32_t stored = Int32At(directory.data() + 8 * std::size_t(i) + 4);
+        if (size < 0 || stored < 0 || offset + stored > std::numeric_limits<std::int32_t>::max())
             throw EReadError();
         FSizes.push_back(size);
         FStoredSizes.push_back(stored);
+        FOffsets.push_back(offset);
+        offset += stored;
     }
+    FEnd = end;
     FCount = count;
+}
+
+void TDecompileStream::RequireEntry(std::int32_t index) const {
+    if (index < 0 || index >= FCount)
+        throw EReadError();
+}
+
+void TDecompileStream::CopyEntryTo(std::int32_t index, bool force, TStream& destination,
+                                   const TEntryProgress& progress) {
+    if (index < 0)
+        throw EListError(index);
+    if (index >= FCount)
+        return;
+    const std::size_t i = static_cast<std::size_t>(index);
+    const std::int64_t size = FSizes[i];
+    const std::int64_t stored = FStoredSizes[i];
+    const std::int64_t offset = FOffsets[i];
+    if (offset + stored > FEnd)
+        throw EReadError();
+    // Nothing stored and nothing claimed: an empty entry, whatever its form.
+    if (size == 0 && stored == 0)
+        return;
+    FSource->SetPosition(offset);
+    if (size != stored || force) {
+        InflateEntry(*FSource, stored, size, destination, progress);
+    } else {
+        CopyBytes(*FSource, stored, destination, progress);
+    }
 }
 
 std::unique_ptr<TMemoryStream> TDecompileStream::GetStream(std::int32_t index, bool force) {
     auto result = std::make_unique<TMemoryStream>();
-    if (index < 0)
-        throw EListError(index);
-    if (index >= FCount)
-        return result;
-
-    const std::size_t i = static_cast<std::size_t>(index);
-    std::int64_t offset = 0;
-    for (std::size_t k = 0; k < i; ++k)
-        offset += FStoredSizes[k];
-    const std::int32_t size = FSizes[i];
-    const std::int32_t stored = FStoredSizes[i];
-    if (offset + stored > FPackage.Size())
-        throw EReadError();
-
-    const std::uint8_t* bytes = FPackage.Bytes().data() + offset;
-    if (size != stored || force) {
-        std::vector<std::uint8_t> inflated = ZInflate(bytes, static_cast<std::size_t>(stored), size);
-        result->WriteBuffer(inflated.data(), static_cast<std::int64_t>(inflated.size()));
-    } else {
-        result->WriteBuffer(bytes, stored);
-    }
+    CopyEntryTo(index, force, *result);
     return result;
+}
+
+void TDecompileStream::SaveEntryToFile(std::int32_t index, bool force, const std::string& path,
+                                       const TEntryProgress& progress) {
+    TReplacingFile file(path);
+    CopyEntryTo(index, force, file, progress);
+    file.Commit();
 }
 
 } // namespace tessary

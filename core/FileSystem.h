@@ -15,6 +15,9 @@ bool CreateDir(const std::string& path);
 bool RemoveFile(const std::string& path);
 // Removes a folder only when it is empty; false when it is not, or could not be removed.
 bool RemoveEmptyDir(const std::string& path);
+// Renames from over to in one step, replacing a file at to (rename / MoveFileEx with write-through); false when it
+// could not be done, with the reason in LastSystemErrorMessage.
+bool ReplaceFileWith(const std::string& from, const std::string& to);
 // The system's text for its last error (errno / GetLastError).
 std::string LastSystemErrorMessage();
 // The folder of the running program, with its trailing delimiter.

@@ -27,10 +27,26 @@ TFileStream::TFileStream(const std::string& path, Mode mode) : FFileName(path), 
             throw EFOpenError(path, LastSystemErrorMessage());
         }
     } else {
-        FHandle->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int exclusive = mode == Mode::CreateNew ? O_EXCL : O_TRUNC;
+        FHandle->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | exclusive | O_CLOEXEC, 0644);
         if (FHandle->fd < 0)
             throw EFCreateError(path, LastSystemErrorMessage());
     }
+}
+
+TFileStream::TFileStream(std::string path, std::unique_ptr<Handle> handle)
+    : FFileName(std::move(path)), FHandle(std::move(handle)) {}
+
+bool TFileStream::Flush() {
+    return ::fsync(FHandle->fd) == 0;
+}
+
+std::unique_ptr<TFileStream> TFileStream::Duplicate() const {
+    auto handle = std::make_unique<Handle>();
+    handle->fd = ::fcntl(FHandle->fd, F_DUPFD_CLOEXEC, 0);
+    if (handle->fd < 0)
+        throw EFOpenError(FFileName, LastSystemErrorMessage());
+    return std::unique_ptr<TFileStream>(new TFileStream(FFileName, std::move(handle)));
 }
 
 TFileStream::~TFileStream() {
@@ -83,6 +99,24 @@ bool DirectoryExists(const std::string& path) {
 
 bool CreateDir(const std::string& path) {
     return ::mkdir(path.c_str(), 0755) == 0;
+}
+
+bool ReplaceFileWith(const std::string& from, const std::string& to) {
+    // The new file keeps the permissions of the one it replaces.
+    struct stat st {};
+    if (::stat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::chmod(from.c_str(), st.st_mode & 07777);
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return false;
+    // The rename itself reaches the disk with its folder.
+    const std::string::size_type slash = to.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return true;
 }
 
 bool RemoveFile(const std::string& path) {

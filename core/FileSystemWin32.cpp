@@ -32,11 +32,28 @@ TFileStream::TFileStream(const std::string& path, Mode mode) : FFileName(path), 
         if (!FHandle->file)
             throw EFOpenError(path, LastSystemErrorMessage());
     } else {
-        *FHandle->file.Receive() = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        const DWORD disposition = mode == Mode::CreateNew ? CREATE_NEW : CREATE_ALWAYS;
+        *FHandle->file.Receive() = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition,
                                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         if (!FHandle->file)
             throw EFCreateError(path, LastSystemErrorMessage());
     }
+}
+
+TFileStream::TFileStream(std::string path, std::unique_ptr<Handle> handle)
+    : FFileName(std::move(path)), FHandle(std::move(handle)) {}
+
+bool TFileStream::Flush() {
+    return ::FlushFileBuffers(FHandle->file.Get()) != 0;
+}
+
+std::unique_ptr<TFileStream> TFileStream::Duplicate() const {
+    auto handle = std::make_unique<Handle>();
+    const HANDLE process = ::GetCurrentProcess();
+    if (!::DuplicateHandle(process, FHandle->file.Get(), process, handle->file.Receive(), 0, FALSE,
+                           DUPLICATE_SAME_ACCESS))
+        throw EFOpenError(FFileName, LastSystemErrorMessage());
+    return std::unique_ptr<TFileStream>(new TFileStream(FFileName, std::move(handle)));
 }
 
 TFileStream::~TFileStream() = default;
@@ -88,6 +105,10 @@ bool DirectoryExists(const std::string& path) {
 
 bool CreateDir(const std::string& path) {
     return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
+
+bool ReplaceFileWith(const std::string& from, const std::string& to) {
+    return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool RemoveFile(const std::string& path) {

@@ -47,9 +47,8 @@ void TProject::LoadFromFile(const std::string& path) {
         package.Decompile(file);
     }
     {
-        auto settings = package.GetStream(0, true);
         TDeleteFileOnExit workFile(IniFileName);
-        WriteWholeFile(IniFileName, settings->Bytes().data(), settings->Bytes().size());
+        package.SaveEntryToFile(0, true, IniFileName);
         std::vector<std::uint8_t> text = ReadWholeFile(IniFileName);
         // The settings text is read up to a zero byte, like any text.
         ReadSettings(TIniReader(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())),

@@ -1,6 +1,9 @@
 #include "core/Streams.h"
 
 #include "core/Exceptions.h"
+#include "core/FileSystem.h"
+#include "core/Guid.h"
+#include "core/SysUtils.h"
 
 #include <algorithm>
 #include <cstring>
@@ -74,9 +77,62 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
+TReplacingFile::TReplacingFile(const std::string& path) : FPath(path) {
+    // Beside the target, so that the final rename stays on one volume; a short name, so that it fits wherever the
+    // target's own name does.
+    FTemporary = ExtractFilePath(path) + "~" + NewGuidText() + ".tmp";
+    try {
+        FFile = std::make_unique<TFileStream>(FTemporary, TFileStream::Mode::CreateNew);
+    } catch (const EFCreateError& e) {
+        const std::string prefix = EFCreateError(FTemporary, "").Message();
+        const std::string message = e.Message();
+        throw EFCreateError(path,
+                            message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message);
+    }
+}
+
+TReplacingFile::~TReplacingFile() {
+    if (FFile) {
+        FFile.reset();
+        RemoveFile(FTemporary);
+    }
+}
+
+std::int64_t TReplacingFile::Read(void*, std::int64_t) {
+    return 0;
+}
+
+std::int64_t TReplacingFile::Write(const void* buffer, std::int64_t count) {
+    if (!FFile)
+        throw EWriteError();
+    const std::int64_t n = FFile->Write(buffer, count);
+    if (n != count && count > 0)
+        throw EFCreateError(FPath, LastSystemErrorMessage());
+    return n;
+}
+
+std::int64_t TReplacingFile::Seek(std::int64_t offset, TSeekOrigin origin) {
+    return FFile ? FFile->Seek(offset, origin) : -1;
+}
+
+void TReplacingFile::Commit() {
+    if (!FFile)
+        throw EWriteError();
+    // Written out before the rename, so that a crash leaves the old file or the new one, never a torn one.
+    if (!FFile->Flush())
+        throw EFCreateError(FPath, LastSystemErrorMessage());
+    FFile.reset();
+    if (!ReplaceFileWith(FTemporary, FPath)) {
+        const std::string reason = LastSystemErrorMessage();
+        RemoveFile(FTemporary);
+        throw EFCreateError(FPath, reason);
+    }
+}
+
 void WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
-    TFileStream file(path, TFileStream::Mode::Create);
+    TReplacingFile file(path);
     file.WriteBuffer(data, static_cast<std::int64_t>(size));
+    file.Commit();
 }
 
 } // namespace tessary

@@ -58,6 +58,7 @@ public:
     enum class Mode {
         OpenReadShared, // an existing file, read-only; others may read and write it meanwhile
         Create,         // created or replaced, for writing; no sharing while open
+        CreateNew,      // created for writing; fails when the name exists already
     };
 
     // Throws EFOpenError / EFCreateError with the path and the system's reason.
@@ -69,14 +70,43 @@ public:
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
 
     const std::string& FileName() const { return FFileName; }
+    // Pushes what was written to the disk (fsync / FlushFileBuffers); false when the system refuses.
+    bool Flush();
+    // A second stream on the same open file, for a reader that outlives the caller's stream. Reads through either
+    // move the one shared position, so each reader seeks before it reads.
+    std::unique_ptr<TFileStream> Duplicate() const;
 
 private:
     struct Handle;
+    TFileStream(std::string path, std::unique_ptr<Handle> handle);
     std::string FFileName;
     std::unique_ptr<Handle> FHandle;
 };
 
-// Whole-file helpers on top of the streams.
+// A file written whole or not at all. The bytes go to a temporary file in the target's folder, which replaces the
+// target in one step on Commit (after being flushed to the disk). Destroyed without Commit, it removes the temporary
+// file and the target stays as it was. A failure to create or write throws EFCreateError with the target's path and
+// the system's reason. Write-only.
+class TReplacingFile : public TStream {
+public:
+    explicit TReplacingFile(const std::string& path);
+    ~TReplacingFile() override;
+
+    std::int64_t Read(void* buffer, std::int64_t count) override;
+    std::int64_t Write(const void* buffer, std::int64_t count) override;
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+
+    void Commit();
+    const std::string& FileName() const { return FPath; }
+    const std::string& TemporaryName() const { return FTemporary; }
+
+private:
+    std::string FPath;
+    std::string FTemporary;
+    std::unique_ptr<TFileStream> FFile;
+};
+
+// Whole-file helpers on top of the streams. WriteWholeFile replaces the file whole or leaves it untouched.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const void* data, std::size_t size);
 inline void WriteWholeFile(const std::string& path, const std::string& text) {

@@ -4,6 +4,7 @@
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/Guid.h"
+#include "core/InstallerPackage.h"
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
@@ -17,9 +18,18 @@
 namespace tessary {
 
 namespace {
-void SaveEntry(TDecompileStream& package, std::int32_t index, const std::string& path) {
-    auto entry = package.GetStream(index, true);
-    WriteWholeFile(path, entry->Bytes().data(), entry->Bytes().size());
+// Writes one entry to path. While it is written the bar moves from its position before the step towards the one
+// after it in proportion to the bytes written; the step's own positions are set by the caller.
+void SaveEntry(TDecompileStream& package, TInstallerEntry entry, const std::string& path, IInstallServices& services,
+               int from, int to) {
+    int shown = from;
+    ExtractInstallerEntry(package, entry, path, [&](std::int64_t done, std::int64_t total) {
+        const int position = from + static_cast<int>((to - from) * done / std::max<std::int64_t>(total, 1));
+        if (position > shown && position < to) {
+            shown = position;
+            services.SetProgress(position);
+        }
+    });
 }
 
 // What this run changed, so that a failure part way leaves the machine as it found it: files it created removed,
@@ -108,11 +118,12 @@ TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& pac
     services.SetProgress(10);
     services.Pause(300);
 
-    const auto save = [&](std::int32_t index, const std::string& name) {
+    const auto save = [&](TInstallerEntry entry, int from = 0, int to = 0) {
+        const std::string name = InstalledFileName(entry, video);
         undo.File(folder + name);
-        SaveEntry(package, index, folder + name);
+        SaveEntry(package, entry, folder + name, services, from, to);
         result.Files.push_back(name);
-        bytes += static_cast<std::uint64_t>(package.Size(index));
+        bytes += static_cast<std::uint64_t>(package.Size(EntryIndex(entry)));
     };
 
     result.PagePath = folder + title + ".htm";
@@ -129,22 +140,21 @@ TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& pac
     services.Pause(1000);
 
     if (video) {
-        save(4, "swfobject.js");
-        save(3, "FLVPlayer.swf");
+        save(TInstallerEntry::Script);
+        save(TInstallerEntry::Player);
         services.SetProgress(50);
         services.Pause(1000);
-        save(2, "Wallpaper.flv");
+        save(TInstallerEntry::Movie, 50, 80);
     } else {
-        save(2, "Wallpaper.swf");
+        save(TInstallerEntry::Movie, 20, 80);
     }
     {
         // Entry 0 is this very program, stored as it is: it serves again as the uninstaller.
         const std::string path = folder + UninstallerFileName;
         undo.File(path);
-        auto program = package.GetStream(0, false);
-        WriteWholeFile(path, program->Bytes().data(), program->Bytes().size());
+        ExtractInstallerEntry(package, TInstallerEntry::Program, path);
         result.Files.push_back(UninstallerFileName);
-        bytes += program->Bytes().size();
+        bytes += static_cast<std::uint64_t>(package.Size(EntryIndex(TInstallerEntry::Program)));
     }
     services.SetProgress(80);
     services.Pause(1000);

@@ -4,6 +4,7 @@
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/Guid.h"
+#include "core/InstallerPackage.h"
 #include "core/PackageEnd.h"
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
@@ -17,16 +18,13 @@ std::string NewTemporaryPath(const std::string& tempFolder) {
 void LoadInstallerPackage(const std::string& exePath, const std::string& tempFolder, TDecompileStream& package,
                           TProject& project) {
     {
-        // Others may go on reading and writing the file meanwhile; it is copied whole and closed at once.
+        // Others may go on reading the file meanwhile; the package keeps a handle of its own to read entries later.
         TFileStream self(exePath, TFileStream::Mode::OpenReadShared);
         package.Decompile(self, FindPackageExtent(self).End); // a signed installer has its certificates behind
     }
     const std::string projectPath = NewTemporaryPath(tempFolder);
     TDeleteFileOnExit projectFile(projectPath);
-    {
-        auto entry = package.GetStream(1, true);
-        WriteWholeFile(projectPath, entry->Bytes().data(), entry->Bytes().size());
-    }
+    ExtractInstallerEntry(package, TInstallerEntry::Project, projectPath);
     project.LoadFromFile(projectPath);
 }
 

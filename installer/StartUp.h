@@ -8,9 +8,10 @@ namespace tessary {
 class TDecompileStream;
 class TProject;
 
-// Reads the package at exePath (in front of the certificate table of a signed installer) and loads entry 1 into
-// project through a file named by a fresh GUID in tempFolder (which ends with a delimiter). That file is gone
-// afterwards on every path, failures included.
+// Reads the trailer of the package at exePath (in front of the certificate table of a signed installer) into package,
+// which keeps the file open to read entries later, and loads the project entry into project through a file named by
+// a fresh GUID in tempFolder (which ends with a delimiter). That file is gone afterwards on every path, failures
+// included.
 void LoadInstallerPackage(const std::string& exePath, const std::string& tempFolder, TDecompileStream& package,
                           TProject& project);
 

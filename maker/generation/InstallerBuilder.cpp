@@ -1,12 +1,14 @@
 #include "maker/generation/InstallerBuilder.h"
 
-#include "core/CompileUnit.h"
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/Guid.h"
+#include "core/InstallerPackage.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "core/SystemInfoUnit.h"
+
+#include <algorithm>
 
 namespace tessary {
 
@@ -25,9 +27,13 @@ std::optional<TInputProblem> CheckGenerateInputs(const std::string& outputFile, 
 }
 
 namespace {
-void AddFile(TCompileStream& package, const std::string& path, bool compress) {
-    TFileStream file(path, TFileStream::Mode::OpenReadShared);
-    package.AddStream(file, compress);
+// The size of an input, or 0 when it cannot be opened (adding it fails with the reason soon after).
+std::int64_t InputSize(const std::string& path) {
+    try {
+        return TFileStream(path, TFileStream::Mode::OpenReadShared).Size();
+    } catch (const Exception&) {
+        return 0;
+    }
 }
 } // namespace
 
@@ -35,27 +41,40 @@ void GenerateInstaller(const TGenerateFiles& files, IGenerateHost& host) {
     // Callers show these problems on their own terms first; this is the last guard before any file is touched.
     if (auto problem = CheckGenerateFiles(files))
         throw Exception(problem->Message);
-    TCompileStream package;
+    const bool video = IsFlashVideo(files.FlashFile);
+    const std::string player = files.DataFolder + PlayerDataFile;
+    const std::string script = files.DataFolder + ScriptDataFile;
+    std::int64_t total = InputSize(files.Stub) + InputSize(files.MovieFile);
+    if (video)
+        total += InputSize(player) + InputSize(script);
+
+    TCompressOptions options;
+    options.Threads = files.Threads;
+    options.Progress = [&](std::int64_t done) { host.Progress(done, std::max(done, total)); };
+    options.StopRequested = [&] { return host.StopRequested(); };
     const std::string projectFile = TSystemInfo().GetTempDirectory() + NewGuidText() + ".qvtx";
     TDeleteFileOnExit temporary(projectFile);
-
     host.Log("Preparing...");
-    AddFile(package, files.Stub, false);
+    // The installer is written as it is built, so an output that cannot be created fails here, before the work.
+    TInstallerWriter installer(files.OutputFile, options);
+    installer.Add(TInstallerEntry::Program, files.Stub);
 
     host.Log("Collecting project settings...");
     host.SaveProject(projectFile);
-    AddFile(package, projectFile, true);
+    total += InputSize(projectFile);
+    installer.Add(TInstallerEntry::Project, projectFile);
 
     host.Log("loading and compressing " + files.FlashFile + "...");
-    AddFile(package, files.MovieFile, true);
-    if (IsFlashVideo(files.FlashFile)) {
-        AddFile(package, files.DataFolder + "FLVPlayer.swf", true);
-        AddFile(package, files.DataFolder + "swfobject.js", true);
+    installer.Add(TInstallerEntry::Movie, files.MovieFile);
+    if (video) {
+        installer.Add(TInstallerEntry::Player, player);
+        installer.Add(TInstallerEntry::Script, script);
     }
 
     host.Log("Generating wallpaper installer...");
-    const TMemoryStream& bytes = package.Compile();
-    WriteWholeFile(files.OutputFile, bytes.Bytes().data(), bytes.Bytes().size());
+    if (host.StopRequested())
+        throw EAborted();
+    installer.Commit();
     host.Log("Mission Accomplished.");
 }
 

@@ -41,10 +41,12 @@ struct TGenerateFiles {
     std::string FlashFile;  // the movie as the project names it (shown in the log)
     std::string MovieFile;  // where to read the movie; normally FlashFile itself
     std::string OutputFile;
+    int Threads = 0; // threads that compress; 0 is one per core. The installer's bytes do not depend on it.
 };
 
-// Builds the package and writes it to OutputFile in one go. On failure nothing is written (unless the write
-// itself fails), the temporary project file is gone and the exception goes to the caller.
+// Builds the package straight into a temporary file beside OutputFile, which replaces OutputFile only when complete.
+// On failure or a stop (EAborted) OutputFile is as it was, no temporary file remains and the exception goes to the
+// caller.
 void GenerateInstaller(const TGenerateFiles& files, IGenerateHost& host);
 
 // The files of a generation, checked before any of them is opened: each input that exists must be a regular file

@@ -99,12 +99,16 @@ TEST(Package, LayoutPlainThenCompressedEntryByteForByte) {
 }
 
 TEST(Package, WorkedExampleReadsBack) {
-    // The documented 55-byte package: a 5-byte plain entry, then 100 bytes compressed to exactly 30 bytes.
-    Bytes hundred(100, 'a');
-    Bytes z = ZlibReference(hundred);
-    ASSERT_LT(z.size(), 30u);
-    // Pad the stream to 30 bytes: bytes after the zlib end are never looked at.
-    z.resize(30, 0xEE);
+    // The documented 55-byte package: a 5-byte plain entry, then 100 bytes compressed to exactly 30 bytes. The
+    // stream must fill its stored bytes exactly, so the 100 bytes are chosen to compress to 30.
+    Bytes hundred, z;
+    for (std::size_t distinct = 1; distinct < 100 && z.size() != 30; ++distinct) {
+        hundred.assign(100, 'a');
+        for (std::size_t i = 0; i < distinct; ++i)
+            hundred[i] = static_cast<std::uint8_t>('A' + (i * 7) % 26 + (i / 26));
+        z = ZlibReference(hundred);
+    }
+    ASSERT_EQ(z.size(), 30u);
     Bytes package = Cat({B("HELLO"), z, Le32(5), Le32(5), Le32(100), Le32(30), Le32(2)});
     ASSERT_EQ(package.size(), 55u);
     EXPECT_EQ(Bytes(package.end() - 20, package.end()),
@@ -247,13 +251,13 @@ TEST(Package, ClaimedSizeLargerThanTheStreamYieldsIsAReadError) {
     EXPECT_EQ(Message([&] { reader->GetStream(0, true); }), "Stream read error");
 }
 
-TEST(Package, OutputBeyondTheClaimedSizeIsIgnored) {
-    // A small claim in front of a stream that inflates to a megabyte: only the claim comes out.
+TEST(Package, OutputBeyondTheClaimedSizeIsDamage) {
+    // A small claim in front of a stream that inflates to a megabyte: refused, nothing past the claim written.
     Bytes big(1 << 20, 'z');
     Bytes z = ZlibReference(big);
     Bytes package = Cat({z, Le32(10), Le32(static_cast<std::int32_t>(z.size())), Le32(1)});
     auto reader = Read(package);
-    EXPECT_EQ(Entry(*reader, 0, true), Bytes(10, 'z'));
+    EXPECT_EQ(Message([&] { reader->GetStream(0, true); }), "Stream read error");
 }
 
 namespace {

@@ -1,11 +1,49 @@
-// Any bytes as a package: Decompile, then every entry with inflation forced and not.
+// Any bytes as a package: Decompile, then every entry with inflation forced and not, in memory, to a counting
+// stream and to a file. An entry handed out always has exactly its claimed length; a file is written whole with that
+// length or not at all, and no temporary file is left.
 #include "core/DecompileUnit.h"
 #include "core/Exceptions.h"
+#include "core/FileSystem.h"
+
+#include <dirent.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 using namespace tessary;
+
+namespace {
+const std::string& Folder() {
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/tessary-fuzz-XXXXXX";
+        return std::string(::mkdtemp(pattern)) + "/";
+    }();
+    return folder;
+}
+
+int FilesIn(const std::string& folder) {
+    int n = 0;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            n += e->d_name[0] != '.';
+        ::closedir(d);
+    }
+    return n;
+}
+
+class TCountingStream : public TStream {
+public:
+    std::int64_t Written = 0;
+    std::int64_t Read(void*, std::int64_t) override { return 0; }
+    std::int64_t Write(const void*, std::int64_t count) override {
+        Written += count;
+        return count;
+    }
+    std::int64_t Seek(std::int64_t, TSeekOrigin) override { return Written; }
+};
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TMemoryStream source(std::vector<std::uint8_t>(data, data + size));
@@ -15,14 +53,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Exception&) {
         return 0;
     }
+    const std::string entryFile = Folder() + "entry";
     for (std::int32_t i = -1; i <= package.Count(); ++i) {
+        const bool exists = i >= 0 && i < package.Count();
         for (bool force : {false, true}) {
             try {
                 auto entry = package.GetStream(i, force);
-                if (i >= 0 && i < package.Count() && entry->Size() != package.Size(i))
+                if (exists && entry->Size() != package.Size(i))
                     __builtin_trap(); // an entry handed out must have its claimed size
             } catch (const Exception&) {
             }
+            TCountingStream counted;
+            try {
+                package.CopyEntryTo(i, force, counted);
+                if (exists && counted.Written != package.Size(i))
+                    __builtin_trap();
+            } catch (const Exception&) {
+            }
+            if (exists && counted.Written > package.Size(i))
+                __builtin_trap(); // nothing past the claim, even on the way to a failure
+            bool saved = false;
+            try {
+                package.SaveEntryToFile(i, force, entryFile);
+                saved = true;
+            } catch (const Exception&) {
+            }
+            const bool present = FileExists(entryFile);
+            if (saved && exists) {
+                TFileStream file(entryFile, TFileStream::Mode::OpenReadShared);
+                if (file.Size() != package.Size(i))
+                    __builtin_trap();
+            }
+            if (!saved && present)
+                __builtin_trap(); // a failed extraction leaves no file
+            RemoveFile(entryFile);
+            if (FilesIn(Folder()) != 0)
+                __builtin_trap(); // nor a temporary one
         }
     }
     return 0;

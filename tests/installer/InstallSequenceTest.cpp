@@ -13,6 +13,10 @@
 #include <map>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+
 using namespace tessary;
 using namespace tessary::test;
 
@@ -327,4 +331,79 @@ TEST_F(InstallSequence, TitleWithNonAsciiLettersReachesTheActiveDesktopAsUtf16) 
     const std::u16string& path = desktop.Calls[2].Path;
     EXPECT_EQ(path.substr(path.size() - 12), u"Caf\u00E9 Mer.htm");
     EXPECT_EQ(path.size(), result.PagePath.size() - 2); // two titles, each é two bytes in UTF-8 and one unit
+}
+
+namespace {
+// An installer package with the given entries after the stub and the project, all compressed.
+std::unique_ptr<TDecompileStream> PackageOf(const std::vector<std::string>& moviesAndPlayers) {
+    TCompileStream writer;
+    AddBytes(writer, StubBytes, false);
+    AddBytes(writer, "project", true);
+    for (const auto& entry : moviesAndPlayers)
+        AddBytes(writer, entry, true);
+    TMemoryStream bytes(writer.Compile().Bytes());
+    auto package = std::make_unique<TDecompileStream>();
+    package->Decompile(bytes);
+    return package;
+}
+} // namespace
+
+TEST_F(InstallSequence, AnInstallerLackingAnEntryItInstallsIsDamagedAndWritesNoEmptyFile) {
+    struct Case {
+        const char* name;
+        const char* movie;
+        std::vector<std::string> entries;
+    };
+    const Case cases[] = {
+        {"movie missing", "a.swf", {}},
+        {"video missing", "a.flv", {}},
+        {"video without its player files", "a.flv", {VideoBytes}},
+        {"video without its script", "a.flv", {VideoBytes, PlayerBytes}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto package = PackageOf(c.entries);
+        EXPECT_EQ(ErrorOf([&] {
+                      RunInstallSequence(SampleProject("Sea", c.movie), *package, documents.Path() + "/", services);
+                  }),
+                  "Stream read error");
+        // No empty movie file: the failed install takes back everything it wrote.
+        EXPECT_TRUE(ListFolder(documents.Path()).empty());
+    }
+}
+
+TEST_F(InstallSequence, TheBarMovesThroughTheMovieStepAsTheBytesAreWritten) {
+    // A movie of a few blocks of the reader's buffer: the bar passes intermediate positions between the step's two
+    // fixed ones, rising, and the fixed positions and pauses stay as they are.
+    std::string movie(1 << 20, '\0');
+    std::uint32_t seed = 5;
+    for (auto& ch : movie) {
+        seed = seed * 1103515245u + 12345u;
+        ch = static_cast<char>(seed >> 16);
+    }
+    for (const bool video : {false, true}) {
+        SCOPED_TRACE(video);
+        services.Positions.clear();
+        services.Pauses.clear();
+        auto package = PackageOf(video ? std::vector<std::string>{movie, PlayerBytes, ScriptBytes}
+                                       : std::vector<std::string>{movie});
+        RunInstallSequence(SampleProject("Sea", video ? "a.flv" : "a.swf"), *package, documents.Path() + "/", services);
+        EXPECT_EQ(ReadFileText(Folder("Sea") + (video ? "/Wallpaper.flv" : "/Wallpaper.swf")), movie);
+        const int from = video ? 50 : 20;
+        const auto& p = services.Positions;
+        const auto start = std::find(p.begin(), p.end(), from);
+        const auto end = std::find(p.begin(), p.end(), 80);
+        ASSERT_TRUE(start != p.end() && end != p.end() && start < end);
+        const std::vector<int> between(start + 1, end);
+        EXPECT_GE(between.size(), 2u);
+        EXPECT_TRUE(std::is_sorted(between.begin(), between.end()));
+        EXPECT_TRUE(std::adjacent_find(between.begin(), between.end()) == between.end());
+        EXPECT_TRUE(between.empty() || (between.front() > from && between.back() < 80));
+        std::vector<int> fixed;
+        std::copy_if(p.begin(), p.end(), std::back_inserter(fixed),
+                     [&](int x) { return std::find(between.begin(), between.end(), x) == between.end(); });
+        EXPECT_EQ(fixed, video ? (std::vector<int>{10, 20, 50, 80, 100}) : (std::vector<int>{10, 20, 80, 100}));
+        EXPECT_EQ(services.Pauses,
+                  video ? (std::vector<int>{300, 1000, 1000, 1000, 50}) : (std::vector<int>{300, 1000, 1000, 50}));
+    }
 }

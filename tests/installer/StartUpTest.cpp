@@ -89,6 +89,16 @@ const DamageCase DamageCases[] = {
          return dir / "cut.exe";
      },
      "Stream read error"},
+    {"ProjectEntryMissing",
+     [](const TempDir& dir) {
+         // The program alone in a well-formed package: no project to extract, which is damage, not an empty project.
+         TCompileStream writer;
+         AddBytes(writer, StubBytes, false);
+         const auto& bytes = writer.Compile().Bytes();
+         WriteWholeFile(dir / "alone.exe", bytes.data(), bytes.size());
+         return dir / "alone.exe";
+     },
+     "Stream read error"},
     {"ProjectEntryNoProject",
      [](const TempDir& dir) {
          // Entry 1 inflates fine and is written out, but it is no project file: the extracted file must still go.

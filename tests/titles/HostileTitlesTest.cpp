@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace tessary;
 using namespace tessary::test;
 
@@ -74,6 +77,11 @@ protected:
         h.Click(form.ChangeFileBtn);
         h.Dialogs.MessageBoxes.clear();
         h.Click(form.GenerateBtn);
+        // The installer is written on a worker; the window's timer takes its news until it has ended.
+        while (form.Generating()) {
+            h.FireTimer(form.GenerateTimer);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         EXPECT_LE(h.Dialogs.MessageBoxes.size(), 1u);
         if (h.Dialogs.MessageBoxes.empty())
             return "";

@@ -16,7 +16,16 @@ using namespace tessary::test;
 
 namespace {
 const std::string kBuilder = std::string(TESSARY_BINARY_DIR) + "/tools/builder/tessary-build";
+
+std::vector<std::string> ListFolder(const std::string& path) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(path, ec))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
+} // namespace
 
 class Builder : public BuilderFixture {
 protected:
@@ -296,5 +305,73 @@ TEST_F(Builder, ListRefusesWhatIsNoPackage) {
         ProcessResult ok = Run({"--list", file});
         EXPECT_EQ(ok.exitCode, 0) << ok.err;
         EXPECT_NE(ok.out.find("\nSigned: no\n"), std::string::npos) << ok.out;
+    }
+}
+
+TEST_F(Builder, ExtractWritesTheProjectTheMovieAndThePlayerFiles) {
+    SeaProject(dir / "CLIP.FLV").SaveToFile(projectPath);
+    auto args = Common();
+    args.insert(args.begin(), projectPath);
+    ASSERT_EQ(Run(args).exitCode, 0);
+    const std::string installer = dir / "from-project.exe";
+
+    ProcessResult r = Run({"--extract", installer, dir / "out"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ListFolder(dir / "out"),
+              (std::vector<std::string>{"FLVPlayer.swf", "Sea.qvtx", "Wallpaper.flv", "swfobject.js"}));
+    EXPECT_EQ(ReadFileText(dir / "out/Wallpaper.flv"), movie);
+    EXPECT_EQ(ReadFileText(dir / "out/FLVPlayer.swf"), player);
+    EXPECT_EQ(ReadFileText(dir / "out/swfobject.js"), script);
+    TProject extracted(temp / "work");
+    extracted.LoadFromFile(dir / "out/Sea.qvtx");
+    EXPECT_EQ(extracted.FileTitle, "Sea");
+    EXPECT_EQ(extracted.License.Lines, std::vector<std::string>{"Terms"});
+
+    // A title that is no file name gives project.qvtx; a movie gives Wallpaper.swf alone.
+    TProject odd = SeaProject(dir / "sea.swf");
+    odd.FileTitle = "a/b";
+    odd.SaveToFile(projectPath);
+    const std::string oddInstaller = dir / "odd.exe";
+    {
+        // The builder refuses such a title, so the installer is put together here.
+        TCompileStream writer;
+        for (const auto& [file, compress] : std::vector<std::pair<std::string, bool>>{
+                 {dir / "installer.dat", false}, {projectPath, true}, {dir / "sea.swf", true}}) {
+            TFileStream in(file, TFileStream::Mode::OpenReadShared);
+            writer.AddStream(in, compress);
+        }
+        const auto& bytes = writer.Compile().Bytes();
+        WriteWholeFile(oddInstaller, bytes.data(), bytes.size());
+    }
+    r = Run({"--extract", oddInstaller, dir / "odd"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ListFolder(dir / "odd"), (std::vector<std::string>{"Wallpaper.swf", "project.qvtx"}));
+
+    // Damage: the movie's stream cut short. The project is written, the movie not; the exit code says so.
+    std::string bytes = ReadFileText(installer);
+    bytes[bytes.size() - 40 - 30] ^= 0x5A; // inside the script's stream, the last entry
+    WriteFileText(dir / "damaged.exe", bytes);
+    r = Run({"--extract", dir / "damaged.exe", dir / "bad"});
+    EXPECT_EQ(r.exitCode, 1);
+    for (const auto& name : ListFolder(dir / "bad"))
+        EXPECT_NE(name, "swfobject.js");
+    EXPECT_EQ(Run({"--extract", projectPath, dir / "notinstaller"}).exitCode, 1);
+    EXPECT_EQ(Run({"--extract", installer}).exitCode, 2);
+}
+
+TEST_F(Builder, RebuildsTheInstallerOfTheEarlierCodeByteForByte) {
+    // The fixture was made by the in-memory writer; the streaming, block-parallel one writes the same bytes.
+    const std::string fixtures = std::string(TESSARY_TEST_SOURCE_DIR) + "/../core/fixtures/legacy/";
+    for (const char* name : {"legacy.qvtx", "stub.bin", "clip.flv", "FLVPlayer.swf", "swfobject.js"})
+        WriteFileText(dir / name, ReadFileText(fixtures + name));
+    for (const char* threads : {"1", "2"}) {
+        SCOPED_TRACE(threads);
+        ProcessResult r =
+            RunProcess({"/bin/sh", "-c",
+                        "cd \"" + dir.Path() + "\" && \"" + kBuilder +
+                            "\" legacy.qvtx --stub stub.bin --data . -o legacy-installer.exe --threads " + threads},
+                       {"TMPDIR=" + temp.Path()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(ReadFileText(dir / "legacy-installer.exe") == ReadFileText(fixtures + "legacy-installer.exe"));
     }
 }

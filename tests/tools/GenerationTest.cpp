@@ -22,6 +22,10 @@ public:
         Project.IniFileName = path + ".ini";
         Project.SaveToFile(path);
     }
+    std::vector<std::pair<std::int64_t, std::int64_t>> Progressed;
+    int StopAfter = -1; // progress calls before a stop is asked for; -1 never
+    void Progress(std::int64_t done, std::int64_t total) override { Progressed.emplace_back(done, total); }
+    bool StopRequested() override { return StopAfter >= 0 && static_cast<int>(Progressed.size()) >= StopAfter; }
 };
 } // namespace
 
@@ -131,6 +135,8 @@ TEST_F(Generation, FailuresLeaveNoOutputAndNoTemporaryFile) {
         EXPECT_EQ(host.Lines.back(), c.lastLine);
         EXPECT_EQ(ReadFileText(dir / "out.exe"), "earlier installer");
         EXPECT_TRUE(temp.List().empty());
+        for (const auto& name : dir.List())
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     }
 }
 
@@ -142,7 +148,7 @@ TEST_F(Generation, ExistingOutputIsReplacedWhole) {
     EXPECT_LT(ReadFileText(dir / "out.exe").size(), 200000u);
 }
 
-TEST_F(Generation, UnwritableOutputFailsAfterTheLastStep) {
+TEST_F(Generation, UnwritableOutputFailsBeforeAnyWork) {
     TGenerateFiles f = Files("sea.swf");
     f.OutputFile = dir / "no/such/folder/out.exe";
     try {
@@ -151,7 +157,7 @@ TEST_F(Generation, UnwritableOutputFailsAfterTheLastStep) {
     } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + f.OutputFile + "\". ", 0), 0u);
     }
-    EXPECT_EQ(host.Lines.back(), "Generating wallpaper installer...");
+    EXPECT_EQ(host.Lines, std::vector<std::string>{"Preparing..."});
     EXPECT_TRUE(temp.List().empty());
 }
 
@@ -245,4 +251,56 @@ TEST_F(Generation, InputsThatAreNotFilesOrEmptyAreRefused) {
         EXPECT_TRUE(host.Lines.empty());
         EXPECT_FALSE(FileExists(f.OutputFile));
     }
+}
+
+TEST_F(Generation, ProgressCountsTheInputsAndTheResultDoesNotDependOnThreads) {
+    // A movie of several blocks, half text and half noise, so that both ways of compressing are used.
+    std::string movie(3 << 20, 'm');
+    std::uint32_t seed = 1;
+    for (std::size_t i = movie.size() / 2; i < movie.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        movie[i] = static_cast<char>(seed >> 16);
+    }
+    WriteFileText(dir / "big.flv", movie);
+    host.Project.FileTitle = "Sea";
+    std::string first;
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        host.Progressed.clear();
+        TGenerateFiles f = Files("big.flv");
+        f.Threads = threads;
+        GenerateInstaller(f, host);
+        const std::string bytes = ReadFileText(f.OutputFile);
+        if (first.empty())
+            first = bytes;
+        EXPECT_EQ(bytes, first);
+        ASSERT_GE(host.Progressed.size(), 4u);
+        for (std::size_t i = 1; i < host.Progressed.size(); ++i) {
+            EXPECT_GE(host.Progressed[i].first, host.Progressed[i - 1].first);
+            EXPECT_LE(host.Progressed[i].first, host.Progressed[i].second);
+        }
+        EXPECT_EQ(host.Progressed.back().first, host.Progressed.back().second);
+        // Every input counted: the program, the movie, the player files and the project file.
+        EXPECT_GT(host.Progressed.back().second,
+                  static_cast<std::int64_t>(stub.size() + movie.size() + player.size() + script.size()));
+    }
+    auto installer = ReadPackage(dir / "out.exe");
+    EXPECT_EQ(installer->GetStream(2, true)->AsString(), movie);
+}
+
+TEST_F(Generation, AStopLeavesNoOutputAndNoTemporaryFile) {
+    WriteFileText(dir / "big.flv", std::string(3 << 20, 'v'));
+    for (int stopAfter : {0, 1, 3}) {
+        SCOPED_TRACE(stopAfter);
+        WriteFileText(dir / "out.exe", "earlier installer");
+        const auto before = dir.List();
+        host.Progressed.clear();
+        host.StopAfter = stopAfter;
+        EXPECT_THROW(GenerateInstaller(Files("big.flv"), host), EAborted);
+        EXPECT_EQ(ReadFileText(dir / "out.exe"), "earlier installer");
+        EXPECT_EQ(dir.List(), before);
+        EXPECT_TRUE(temp.List().empty());
+        EXPECT_NE(host.Lines.back(), "Mission Accomplished.");
+    }
+    EXPECT_EQ(EAborted().Message(), "Stopped by the user");
 }

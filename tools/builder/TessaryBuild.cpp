@@ -6,6 +6,7 @@
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/Guid.h"
+#include "core/InstallerPackage.h"
 #include "core/PackageEnd.h"
 #include "core/ProjectUnit.h"
 #include "core/SysUtils.h"
@@ -27,16 +28,23 @@ const char* const kHelp =
     "Usage:\n"
     "  tessary-build PROJECT.qvtx [-o OUTPUT.exe] [--stub installer.dat] [--data DIR]\n"
     "  tessary-build --list FILE\n"
+    "  tessary-build --extract INSTALLER DIR\n"
     "  tessary-build --help\n"
     "\n"
     "Builds a wallpaper installer from a project file, exactly as the maker's Generate button does.\n"
     "  -o OUTPUT       the installer to write (default: the project's output file)\n"
     "  --stub FILE     the installer program to put at its head (default: installer.dat beside this program)\n"
     "  --data DIR      the folder of FLVPlayer.swf and swfobject.js (default: the folder of this program)\n"
+    "  --threads N     threads that compress (default: one per processor); the installer is the same for any N\n"
     "A relative movie path in the project is taken against the project file's folder.\n"
     "\n"
     "--list prints the entries of an installer or project file and the project's settings, reading every\n"
     "entry back, and whether the file is signed; it fails when the file is damaged or is no package at all.\n"
+    "\n"
+    "--extract writes what an installer carries into DIR (made when missing): the project as TITLE.qvtx (or\n"
+    "project.qvtx when the title is no plain file name), the movie as Wallpaper.swf or Wallpaper.flv and, for a\n"
+    "Flash video, FLVPlayer.swf and swfobject.js. Every entry is checked as it is written; a damaged one leaves\n"
+    "no file.\n"
     "\n"
     "Exit codes: 0 done, 1 a file could not be read or written, or is no installer or project file,\n"
     "2 wrong arguments, 3 the project lacks an output file, a movie or a usable title, an input is not a\n"
@@ -86,7 +94,8 @@ private:
     std::string FOutputFile;
 };
 
-int Build(const std::string& projectPath, const std::string& output, std::string stub, std::string dataFolder) {
+int Build(const std::string& projectPath, const std::string& output, std::string stub, std::string dataFolder,
+          int threads) {
     if (FileStatus(projectPath).Kind == TFileKind::Other) {
         std::cerr << "tessary-build: The project file \"" << projectPath << "\" is not a regular file." << std::endl;
         return BadInput;
@@ -107,6 +116,7 @@ int Build(const std::string& projectPath, const std::string& output, std::string
     if (std::filesystem::path(flashFile).is_relative())
         files.MovieFile = (std::filesystem::path(projectPath).parent_path() / flashFile).string();
     files.OutputFile = outputFile;
+    files.Threads = threads;
     if (auto problem = CheckGenerateFiles(files, projectPath)) {
         std::cerr << "tessary-build: " << problem->Message << std::endl;
         return BadInput;
@@ -132,6 +142,70 @@ void PrintProject(const TProject& p) {
         std::cout << "  | " << line << "\n";
 }
 
+// Takes the bytes of an entry to count them, keeping only the first two.
+class TCountingStream : public TStream {
+public:
+    std::uint8_t Head[2] = {};
+    std::int64_t Read(void*, std::int64_t) override { return 0; }
+    std::int64_t Write(const void* buffer, std::int64_t count) override {
+        for (std::int64_t i = 0; i < count && FSize + i < 2; ++i)
+            Head[FSize + i] = static_cast<const std::uint8_t*>(buffer)[i];
+        FSize += count;
+        return count;
+    }
+    std::int64_t Seek(std::int64_t, TSeekOrigin) override { return FSize; }
+
+private:
+    std::int64_t FSize = 0;
+};
+
+bool IsInstaller(TDecompileStream& package) {
+    // An installer begins with the installer program itself, stored plain.
+    const std::int32_t program = EntryIndex(TInstallerEntry::Program);
+    if (package.Count() <= program || package.Size(program) != package.StoredSize(program) || package.Size(program) < 2)
+        return false;
+    TCountingStream head;
+    package.CopyEntryTo(program, false, head);
+    return head.Head[0] == 'M' && head.Head[1] == 'Z';
+}
+
+// The project of an installer, through a temporary project file.
+TProject InstallerProject(TDecompileStream& package) {
+    const std::string projectFile = TSystemInfo().GetTempDirectory() + NewGuidText() + ".qvtx";
+    TDeleteFileOnExit temporary(projectFile);
+    ExtractInstallerEntry(package, TInstallerEntry::Project, projectFile);
+    return LoadProjectFile(projectFile);
+}
+
+int Extract(const std::string& path, const std::string& folder) {
+    TDecompileStream package;
+    {
+        TFileStream file(path, TFileStream::Mode::OpenReadShared);
+        package.Decompile(file, FindPackageExtent(file).End); // a signed installer has its certificates behind
+    }
+    if (!IsInstaller(package))
+        throw Exception("\"" + path + "\" is not a wallpaper installer");
+    const TProject project = InstallerProject(package);
+    const bool video = IsFlashVideo(project.FlashFiles.Empty() ? std::string() : project.FlashFiles[0]);
+
+    if (!DirectoryExists(folder) && !CreateDir(folder))
+        throw EFCreateError(folder, LastSystemErrorMessage());
+    const std::string into = IncludeTrailingDelimiter(folder);
+    const std::string title = Trim(project.FileTitle);
+    const std::string projectName = (IsPlainFileName(title) ? title : std::string("project")) + ".qvtx";
+    auto save = [&](TInstallerEntry entry, const std::string& name) {
+        std::cout << into + name << std::endl;
+        ExtractInstallerEntry(package, entry, into + name);
+    };
+    save(TInstallerEntry::Project, projectName);
+    save(TInstallerEntry::Movie, InstalledFileName(TInstallerEntry::Movie, video));
+    if (video) {
+        save(TInstallerEntry::Player, InstalledFileName(TInstallerEntry::Player, video));
+        save(TInstallerEntry::Script, InstalledFileName(TInstallerEntry::Script, video));
+    }
+    return Ok;
+}
+
 int List(const std::string& path) {
     if (FileStatus(path).Kind == TFileKind::Other) {
         std::cerr << "tessary-build: \"" << path << "\" is not a regular file." << std::endl;
@@ -152,13 +226,8 @@ int List(const std::string& path) {
         }
         package.Decompile(file, extent.End);
     }
-    // An installer begins with the installer program itself, stored plain; a project file has every entry
-    // compressed. Anything else is read by the directory alone.
-    bool installer = false;
-    if (package.Count() >= 1 && package.Size(0) == package.StoredSize(0) && package.Size(0) >= 2) {
-        auto head = package.GetStream(0, false);
-        installer = head->Bytes()[0] == 'M' && head->Bytes()[1] == 'Z';
-    }
+    // A project file has every entry compressed. Anything else is read by the directory alone.
+    const bool installer = IsInstaller(package);
     const bool project = !installer && package.Count() == 3;
     std::cout << path << ": "
               << (installer ? "installer"
@@ -169,18 +238,15 @@ int List(const std::string& path) {
     std::printf("  %5s %12s %12s  %s\n", "entry", "stored", "size", "form");
     for (std::int32_t i = 0; i < package.Count(); ++i) {
         const bool compressed = installer ? i > 0 : project || package.Size(i) != package.StoredSize(i);
-        auto entry = package.GetStream(i, compressed); // read back in full, so damage shows here
-        std::printf("  %5d %12d %12d  %s\n", static_cast<int>(i), static_cast<int>(package.StoredSize(i)),
-                    static_cast<int>(entry->Size()), compressed ? "compressed" : "stored");
+        TCountingStream entry;
+        package.CopyEntryTo(i, compressed, entry); // read back in full, so damage shows here
+        std::printf("  %5d %12d %12lld  %s\n", static_cast<int>(i), static_cast<int>(package.StoredSize(i)),
+                    static_cast<long long>(entry.Size()), compressed ? "compressed" : "stored");
     }
     std::fflush(stdout);
 
     if (installer) {
-        const std::string projectFile = TSystemInfo().GetTempDirectory() + NewGuidText() + ".qvtx";
-        TDeleteFileOnExit temporary(projectFile);
-        auto entry = package.GetStream(1, true);
-        WriteWholeFile(projectFile, entry->Bytes().data(), entry->Bytes().size());
-        PrintProject(LoadProjectFile(projectFile));
+        PrintProject(InstallerProject(package));
     } else if (project) {
         PrintProject(LoadProjectFile(path));
     }
@@ -191,7 +257,8 @@ int List(const std::string& path) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string project, output, stub, data, list;
+    std::string project, output, stub, data, list, extract, extractFolder;
+    int threads = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> std::string {
@@ -210,8 +277,18 @@ int main(int argc, char** argv) {
             stub = value();
         } else if (a == "--data") {
             data = value();
+        } else if (a == "--threads") {
+            const auto n = TryStrToInt(value());
+            if (!n || *n < 1) {
+                std::cerr << "tessary-build: --threads needs a positive number\n" << kHelp;
+                return Usage;
+            }
+            threads = *n;
         } else if (a == "--list") {
             list = value();
+        } else if (a == "--extract") {
+            extract = value();
+            extractFolder = value();
         } else if (!a.empty() && a[0] == '-') {
             std::cerr << "tessary-build: unknown option " << a << "\n" << kHelp;
             return Usage;
@@ -222,12 +299,14 @@ int main(int argc, char** argv) {
             return Usage;
         }
     }
-    if (list.empty() == project.empty()) {
+    if (int(!list.empty()) + int(!project.empty()) + int(!extract.empty()) != 1) {
         std::cerr << kHelp;
         return Usage;
     }
     try {
-        return list.empty() ? Build(project, output, stub, data) : List(list);
+        if (!extract.empty())
+            return Extract(extract, extractFolder);
+        return list.empty() ? Build(project, output, stub, data, threads) : List(list);
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << "tessary-build: " << e.what() << std::endl;

@@ -1,0 +1,274 @@
+// Entries inflated straight to their destination with their claims checked, packages written block by block on
+// several threads, and files written by the earlier in-memory code still read as before.
+#include "core/CompileUnit.h"
+#include "core/DecompileUnit.h"
+#include "core/Exceptions.h"
+#include "core/InstallerPackage.h"
+#include "core/ProjectUnit.h"
+#include "core/Streams.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <limits>
+
+using namespace tessary;
+using namespace tessary::test;
+
+namespace {
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Le32(std::int32_t v) {
+    auto u = static_cast<std::uint32_t>(v);
+    return {std::uint8_t(u), std::uint8_t(u >> 8), std::uint8_t(u >> 16), std::uint8_t(u >> 24)};
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes r;
+    for (const auto& p : parts)
+        r.insert(r.end(), p.begin(), p.end());
+    return r;
+}
+
+Bytes Zlib(const Bytes& data, int level = 9) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    Bytes out(size);
+    EXPECT_EQ(compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), level), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+// One entry of stored bytes with the given claims.
+Bytes OneEntry(const Bytes& stored, std::int32_t size, std::int32_t storedSize) {
+    return Cat({stored, Le32(size), Le32(storedSize), Le32(1)});
+}
+
+std::string Message(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// Counts what is written and keeps nothing, to show how far a reader went before it stopped.
+class TCountingStream : public TStream {
+public:
+    std::int64_t Written = 0;
+    std::int64_t Read(void*, std::int64_t) override { return 0; }
+    std::int64_t Write(const void*, std::int64_t count) override {
+        Written += count;
+        return count;
+    }
+    std::int64_t Seek(std::int64_t, TSeekOrigin) override { return Written; }
+};
+
+// Text in places, noise in others: blocks of both kinds, as in a movie with a compressed video stream.
+Bytes Mixed(std::size_t n, std::uint32_t seed) {
+    Bytes r(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const bool noise = (i / 700000) % 2 == 1;
+        r[i] = noise ? std::uint8_t(seed >> 16) : std::uint8_t("tessary wallpaper "[i % 18] + (i % 4099 == 0));
+    }
+    return r;
+}
+
+Bytes Compressed(const Bytes& data, int threads) {
+    TMemoryStream source(data), out;
+    TCompressOptions options;
+    options.Threads = threads;
+    DeflateStream(source, static_cast<std::int64_t>(data.size()), out, options);
+    return out.Bytes();
+}
+
+Bytes PlainInflate(const Bytes& z, std::size_t size) {
+    Bytes out(size + 1);
+    uLongf length = static_cast<uLongf>(out.size());
+    EXPECT_EQ(uncompress(out.data(), &length, z.data(), static_cast<uLong>(z.size())), Z_OK);
+    out.resize(length);
+    return out;
+}
+
+std::string FixturePath(const std::string& name) {
+    return std::string(TESSARY_TEST_SOURCE_DIR) + "/fixtures/legacy/" + name;
+}
+} // namespace
+
+TEST(PackageClaims, AnEntryIsGoodOnlyWhenItsStreamEndsExactlyAtBothClaims) {
+    const Bytes data(5000, 'w');
+    const Bytes z = Zlib(data);
+    const auto n = static_cast<std::int32_t>(z.size());
+    Bytes badAdler = z;
+    badAdler.back() ^= 1;
+    Bytes garbage = z;
+    garbage.push_back(0);
+    struct Case {
+        const char* name;
+        Bytes package;
+        bool force;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"exact", OneEntry(z, 5000, n), true, "(no error)"},
+        {"claim one byte short", OneEntry(z, 4999, n), true, "Stream read error"},
+        {"claim one byte long", OneEntry(z, 5001, n), true, "Stream read error"},
+        {"stored bytes end inside the stream", OneEntry(Bytes(z.begin(), z.end() - 1), 5000, n - 1), true,
+         "Stream read error"},
+        {"bytes after the stream's end", OneEntry(garbage, 5000, n + 1), true, "Stream read error"},
+        {"Adler-32 wrong", OneEntry(badAdler, 5000, n), true, "Error"},
+        {"plain entry", OneEntry(data, 5000, 5000), false, "(no error)"},
+        {"claim no stream of that length could meet", OneEntry(z, std::numeric_limits<std::int32_t>::max(), n), true,
+         "Stream read error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemoryStream source(c.package);
+        TDecompileStream reader;
+        reader.Decompile(source);
+        TCountingStream out;
+        EXPECT_EQ(Message([&] { reader.CopyEntryTo(0, c.force, out); }), c.message);
+        EXPECT_LE(out.Written, reader.Size(0)); // nothing past the claim is ever handed on
+        if (c.message == "(no error)") {
+            EXPECT_EQ(out.Written, 5000);
+        }
+    }
+}
+
+TEST(PackageClaims, AStreamInflatingFarPastItsClaimStopsAtTheClaim) {
+    // 16 MiB of zeros in a few dozen KiB, claimed as 100 bytes: the reader stops one byte past the claim and
+    // hands on nothing of an entry that turned out damaged.
+    Bytes zeros(16 << 20, 0);
+    const Bytes z = Zlib(zeros, 1);
+    zeros = Bytes();
+    TMemoryStream source(OneEntry(z, 100, static_cast<std::int32_t>(z.size())));
+    TDecompileStream reader;
+    reader.Decompile(source);
+    TCountingStream out;
+    EXPECT_EQ(Message([&] { reader.CopyEntryTo(0, true, out); }), "Stream read error");
+    EXPECT_EQ(out.Written, 0);
+}
+
+TEST(PackageClaims, SavingADamagedEntryLeavesNoFile) {
+    TempDir dir;
+    const Bytes z = Zlib(Bytes(3000, 'q'));
+    TMemoryStream source(OneEntry(z, 2999, static_cast<std::int32_t>(z.size())));
+    TDecompileStream reader;
+    reader.Decompile(source);
+    WriteFileText(dir / "Wallpaper.swf", "old movie");
+    EXPECT_EQ(Message([&] { reader.SaveEntryToFile(0, true, dir / "Wallpaper.swf"); }), "Stream read error");
+    EXPECT_EQ(ReadFileText(dir / "Wallpaper.swf"), "old movie");
+    EXPECT_EQ(Message([&] { reader.SaveEntryToFile(0, true, dir / "new.swf"); }), "Stream read error");
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"Wallpaper.swf"});
+}
+
+TEST(PackageClaims, RequiredEntriesAndThePackageEnd) {
+    // A package followed by other bytes (such as a certificate table) is read up to its end only.
+    TCompileStream writer;
+    TMemoryStream a(Bytes{'M', 'Z'}), b(Bytes(100, 'p'));
+    writer.AddStream(a, false);
+    writer.AddStream(b, true);
+    const Bytes package = writer.Compile().Bytes();
+    TMemoryStream file(Cat({package, Bytes(777, 0xCC)}));
+    TDecompileStream reader;
+    reader.Decompile(file, static_cast<std::int64_t>(package.size()));
+    ASSERT_EQ(reader.Count(), 2);
+    EXPECT_EQ(reader.Offset(1), 2);
+    EXPECT_EQ(reader.GetStream(1, true)->Bytes(), Bytes(100, 'p'));
+    EXPECT_EQ(Message([&] { reader.RequireEntry(1); }), "(no error)");
+    EXPECT_EQ(Message([&] { reader.RequireEntry(2); }), "Stream read error");
+    // Read whole, the bytes after the package are taken for its trailer.
+    TDecompileStream whole;
+    EXPECT_EQ(Message([&] { whole.Decompile(file); }), "Stream read error");
+    EXPECT_EQ(Message([&] { whole.Decompile(file, static_cast<std::int64_t>(package.size()) + 778); }),
+              "Stream read error");
+}
+
+TEST(ParallelDeflate, SameStreamOnAnyNumberOfThreadsAndPlainZlibReadsIt) {
+    const std::size_t block = 1 << 20;
+    for (std::size_t size : {std::size_t(0), std::size_t(1), block - 1, block, block + 1, 2 * block + block / 2}) {
+        SCOPED_TRACE(size);
+        const Bytes data = Mixed(size, static_cast<std::uint32_t>(size));
+        const Bytes one = Compressed(data, 1);
+        EXPECT_EQ(Compressed(data, 4), one);
+        ASSERT_GE(one.size(), 6u);
+        EXPECT_EQ(one[0], 0x78);
+        EXPECT_EQ(one[1], 0xDA);
+        EXPECT_EQ(PlainInflate(one, size), data);
+        EXPECT_EQ(ZInflate(one.data(), one.size(), static_cast<std::int32_t>(size)), data);
+    }
+}
+
+TEST(ParallelDeflate, OneBlockEntriesAreTheSameBytesAsOneZlibCall) {
+    // What fits one block is one deflate call at level 9, as every entry used to be.
+    const Bytes text = Mixed(500000, 3);
+    EXPECT_EQ(Compressed(text, 2), Zlib(text));
+    EXPECT_EQ(Compressed(Bytes(), 2), (Bytes{0x78, 0xDA, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}));
+}
+
+TEST(ParallelDeflate, NoiseCompressesNoWorseThanGzipLevel9ByMoreThanHalfAPercent) {
+    Bytes noise(3 << 20);
+    std::uint32_t seed = 99;
+    for (std::size_t i = 0; i < noise.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        // Byte values a little skewed, as in compressed video: level 9 saves under one percent.
+        noise[i] = std::uint8_t(i % 8 == 0 ? (seed >> 24) & 0x0F : (seed >> 16) & 0xFF);
+    }
+    const double ours = static_cast<double>(Compressed(noise, 2).size());
+    const double reference = static_cast<double>(Zlib(noise).size());
+    EXPECT_LE(ours, reference * 1.005);
+}
+
+TEST(LegacyFiles, InstallerAndProjectWrittenBeforeReadExactlyAsThen) {
+    TempDir dir;
+    TDecompileStream installer;
+    {
+        TFileStream file(FixturePath("legacy-installer.exe"), TFileStream::Mode::OpenReadShared);
+        installer.Decompile(file);
+    }
+    ASSERT_EQ(installer.Count(), 5);
+    EXPECT_EQ(installer.GetStream(0, false)->AsString(), ReadFileText(FixturePath("stub.bin")));
+    struct Expected {
+        TInstallerEntry entry;
+        const char* source;
+    };
+    for (const Expected& e :
+         {Expected{TInstallerEntry::Movie, "clip.flv"}, Expected{TInstallerEntry::Player, "FLVPlayer.swf"},
+          Expected{TInstallerEntry::Script, "swfobject.js"}}) {
+        SCOPED_TRACE(e.source);
+        const std::string path = dir / InstalledFileName(e.entry, true);
+        ExtractInstallerEntry(installer, e.entry, path);
+        EXPECT_EQ(ReadFileText(path), ReadFileText(FixturePath(e.source)));
+    }
+    ExtractInstallerEntry(installer, TInstallerEntry::Project, dir / "entry.qvtx");
+
+    for (const std::string& projectFile : {dir / "entry.qvtx", FixturePath("legacy.qvtx")}) {
+        SCOPED_TRACE(projectFile);
+        TProject project(dir / "work");
+        project.LoadFromFile(projectFile);
+        EXPECT_EQ(project.GUID, "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
+        EXPECT_EQ(project.FileTitle, "Fixture Sea");
+        EXPECT_EQ(project.FlashFiles.Lines, std::vector<std::string>{"clip.flv"});
+        EXPECT_EQ(project.BackgroundColor, TColor(0x00402010));
+        EXPECT_EQ(project.TextBGColor, TColor(0x00800000));
+        EXPECT_TRUE(project.ShowLicense && project.ShowText && project.Loop);
+        EXPECT_EQ(project.License.Lines, (std::vector<std::string>{"Fixture licence, line one", "Line two"}));
+        EXPECT_EQ(project.Text.Lines, std::vector<std::string>{"Visit the sea"});
+        EXPECT_EQ(project.URL, "http://www.tessary.example/sea");
+    }
+}
+
+TEST(LegacyFiles, AProjectWhoseLicenceClaimWasChangedFailsToLoad) {
+    TempDir dir;
+    std::string bytes = ReadFileText(FixturePath("legacy.qvtx"));
+    // The directory's second pair is the licence: its uncompressed size sits 16 bytes before the end.
+    const std::size_t at = bytes.size() - 16;
+    bytes[at] = static_cast<char>(bytes[at] + 1);
+    WriteFileText(dir / "changed.qvtx", bytes);
+    TProject project(dir / "work");
+    EXPECT_EQ(Message([&] { project.LoadFromFile(dir / "changed.qvtx"); }), "Stream read error");
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"changed.qvtx"});
+}
