@@ -240,8 +240,16 @@ int DpiOf(const TControl& control);
 // Sizes and places a form's window after its bounds changed.
 void PlaceFormWindow(TWin32Peer& formPeer);
 
-// Where the control's window lies in its parent window, at the dpi.
+// Where the control's window lies in its parent window, at the dpi. A sheet fills the display area of its tab
+// control, which the control itself knows: its tab strip and frame are not drawn in proportion to the dpi everywhere.
 RECT PlaceOf(const TControl& control, const TControl& windowParent, int dpi) {
+    if (auto* sheet = dynamic_cast<const TTabSheet*>(&control)) {
+        if (HWND tabs = HandleOf(sheet->PageControl())) {
+            RECT area = PlaceOf(sheet->PageControl(), windowParent, dpi);
+            ::SendMessageA(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+            return area;
+        }
+    }
     TRect r = ScaledRect(control, windowParent, dpi);
     return {r.Left, r.Top, r.Left + r.Width, r.Top + r.Height};
 }
@@ -914,7 +922,11 @@ TChildSpec SpecOf(TControl& control) {
         style |= memo->WordWrap() ? 0 : ES_AUTOHSCROLL;
         style |= memo->ReadOnly() ? ES_READONLY : ES_WANTRETURN;
         TScrollStyle bars = memo->ScrollBars();
-        style |= (bars == TScrollStyle::Vertical || bars == TScrollStyle::Both) ? WS_VSCROLL : 0;
+        // A bar that shows only when needed is made with the window, so that the edit keeps its range and thumb up
+        // to date; FitScrollBar hides it while the text fits.
+        bool vertical =
+            bars == TScrollStyle::Vertical || bars == TScrollStyle::Both || bars == TScrollStyle::AutoVertical;
+        style |= vertical ? WS_VSCROLL : 0;
         style |= (bars == TScrollStyle::Horizontal || bars == TScrollStyle::Both) ? WS_HSCROLL : 0;
         spec = {"EDIT", style, memo->Border() ? DWORD(WS_EX_CLIENTEDGE) : DWORD(0), MemoText(memo->Lines())};
     } else if (auto* check = dynamic_cast<TCheckBox*>(&control)) {
