@@ -1,5 +1,6 @@
 #include "ui/Scaling.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tessary {
@@ -36,6 +37,26 @@ TRect ScaledRect(const TControl& control, const TControl& within, int dpi) {
     const TRect place = ScaleRect(FormRect(control), dpi);
     const TRect origin = ScaleRect(FormRect(within), dpi);
     return {place.Left - origin.Left, place.Top - origin.Top, place.Width, place.Height};
+}
+
+int LabelRoom(const TControl& label, int dpi) {
+    const TControl* parent = label.Parent();
+    if (!parent) {
+        return ScaleValue(label.Width(), dpi);
+    }
+    const TRect own = ScaledRect(label, *parent, dpi);
+    int right = ScaledRect(*parent, *parent, dpi).Width - std::max(0, own.Left);
+    for (const TControl* sibling : parent->Controls()) {
+        if (sibling == &label || !sibling->Visible() || dynamic_cast<const TTabSheet*>(sibling)) {
+            continue;
+        }
+        const TRect other = ScaledRect(*sibling, *parent, dpi);
+        const bool sameRows = other.Top < own.Top + own.Height && own.Top < other.Top + other.Height;
+        if (sameRows && other.Left > own.Left) {
+            right = std::min(right, other.Left);
+        }
+    }
+    return std::max(own.Width, right - own.Left);
 }
 
 } // namespace tessary

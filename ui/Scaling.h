@@ -24,4 +24,9 @@ TRect FormRect(const TControl& control);
 // form coordinates first, so that a control keeps inside its parent whatever the rounding.
 TRect ScaledRect(const TControl& control, const TControl& within, int dpi);
 
+// The widest, at the dpi, that a one-line label may be drawn to show a caption wider than its box: up to the nearest
+// visible sibling beside it on its right, and no nearer to its parent's right edge than it is to the left one. Never
+// less than its own scaled width.
+int LabelRoom(const TControl& label, int dpi);
+
 } // namespace tessary

@@ -47,6 +47,17 @@ void CollectProblems(const TControl& parent, int dpi, std::vector<std::string>& 
         if (r.Width <= 0 || r.Height <= 0 || r.Left < 0 || r.Top < 0 || r.Left + r.Width > client.Width ||
             r.Top + r.Height > client.Height)
             problems.push_back("outside its parent: " + Describe(child));
+        // A one-line label may take the room beside it for a caption that its box cannot hold.
+        if (auto* label = dynamic_cast<const TLabel*>(&child); label && !label->WordWrap()) {
+            TRect wide = r;
+            wide.Width = LabelRoom(child, dpi);
+            if (wide.Left + wide.Width > client.Width)
+                problems.push_back("room of a label outside its parent: " + Describe(child));
+            for (const TControl* other : children)
+                if (other != &child && other->Visible() && !dynamic_cast<const TTabSheet*>(other) &&
+                    Overlap(wide, ScaledRect(*other, parent, dpi)))
+                    problems.push_back("room of a label overlapping: " + Describe(child) + " and " + Describe(*other));
+        }
         for (std::size_t j = i + 1; j < children.size(); ++j) {
             const TControl& other = *children[j];
             // Sheets share their page control's area; only one shows at a time.

@@ -446,4 +446,21 @@ TEST_F(ToolkitTest, ScaledChildrenStayInsideTheirParents) {
     EXPECT_EQ(ScaledRect(form, form, 144), (TRect{0, 0, 450, 300}));
 }
 
+// A one-line label may grow to the next control on its row, or to its parent's edge less its own left margin.
+TEST_F(ToolkitTest, LabelRoomEndsAtTheNextControlOnItsRow) {
+    form.Label.SetBounds(10, 10, 50, 13);
+    form.Edit.SetBounds(100, 8, 100, 21);    // same row
+    form.CheckBox.SetBounds(70, 40, 50, 17); // below: no limit
+    form.OkBtn.SetBounds(0, 100, 75, 25);
+    form.CancelBtn.SetBounds(80, 100, 75, 25);
+    EXPECT_EQ(LabelRoom(form.Label, 96), 90);
+    EXPECT_EQ(LabelRoom(form.Label, 192), 180);
+    form.Edit.SetVisible(false);
+    const int sheetWidth = form.PageControl.SheetArea().Width;
+    EXPECT_EQ(LabelRoom(form.Label, 96), sheetWidth - 10 - 10);
+    form.Edit.SetVisible(true);
+    form.Edit.SetBounds(40, 8, 100, 21); // already overlapping: the label keeps its own width
+    EXPECT_EQ(LabelRoom(form.Label, 96), 50);
+}
+
 } // namespace

@@ -251,6 +251,18 @@ RECT PlaceOf(const TControl& control, const TControl& windowParent, int dpi) {
         }
     }
     TRect r = ScaledRect(control, windowParent, dpi);
+    if (auto* label = dynamic_cast<const TLabel*>(&control); label && !label->WordWrap()) {
+        // Text does not grow in proportion to the dpi: a one-line caption may need more than its scaled box, and
+        // takes it from the free room beside it rather than being cut off.
+        TWindowDc screen(nullptr);
+        TSelection font(screen.Get(), Gdi().Font(label->Font(), dpi));
+        SIZE text{};
+        const std::string& caption = label->Caption();
+        ::GetTextExtentPoint32A(screen.Get(), caption.c_str(), static_cast<int>(caption.size()), &text);
+        if (text.cx > r.Width) {
+            r.Width = std::min<int>(text.cx, LabelRoom(control, dpi));
+        }
+    }
     return {r.Left, r.Top, r.Left + r.Width, r.Top + r.Height};
 }
 
@@ -350,6 +362,7 @@ void TWin32Peer::Changed(TChange what) {
             ::SetWindowTextA(window, button->Caption().c_str());
         } else if (auto* label = dynamic_cast<TLabel*>(&FControl)) {
             ::SetWindowTextA(window, label->Caption().c_str());
+            Place();
         } else if (auto* check = dynamic_cast<TCheckBox*>(&FControl)) {
             ::SetWindowTextA(window, check->Caption().c_str());
         } else if (auto* group = dynamic_cast<TGroupBox*>(&FControl)) {
