@@ -96,7 +96,8 @@ TInstallerForm::TInstallerForm(TApplication& application, IInstallerPlatform& pl
     Place(LicenseMemo, 3, 48, 484, 193);
     LicenseMemo.SetReadOnly(true);
     LicenseMemo.SetWordWrap(true);
-    LicenseMemo.SetScrollBars(TScrollStyle::None);
+    // A licence the user cannot read to its end cannot be agreed to: a scroll bar while it is longer than the box.
+    LicenseMemo.SetScrollBars(TScrollStyle::AutoVertical);
     LicenseMemo.SetTabStop(true);
 
     Place(InstallLabel, 3, 3, 307, 13);

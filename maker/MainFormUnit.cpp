@@ -98,23 +98,25 @@ TMainForm::TMainForm(TApplication& application, TMakerSetup setup) : TForm(appli
     SetPosition(TFormPosition::Designed);
     SetIcon("MAINICON");
 
-    MMFile.SetCaption("File");
-    MMNewProject.SetCaption("New Project");
+    // Access keys on every menu and item, "..." where a dialog opens, F1 for the help: what Windows users expect.
+    MMFile.SetCaption("&File");
+    MMNewProject.SetCaption("&New Project");
     N1.SetCaption("-");
-    MMOpenProject.SetCaption("Open Project");
-    MMSaveProject.SetCaption("Save Project");
+    MMOpenProject.SetCaption("&Open Project...");
+    MMSaveProject.SetCaption("&Save Project...");
     N2.SetCaption("-");
-    MMExit.SetCaption("Exit");
-    MMOptions.SetCaption("Options");
-    MMWallpaperInfo.SetCaption("Wallpaper Info");
-    MMFlashMovie.SetCaption("Flash Movie");
-    MMOutput.SetCaption("Output");
-    MMHelp.SetCaption("Help");
-    MMTessaryHelp.SetCaption("Tessary Help");
+    MMExit.SetCaption("E&xit");
+    MMOptions.SetCaption("&Options");
+    MMWallpaperInfo.SetCaption("&Wallpaper Info");
+    MMFlashMovie.SetCaption("&Flash Movie");
+    MMOutput.SetCaption("&Output");
+    MMHelp.SetCaption("&Help");
+    MMTessaryHelp.SetCaption("&Tessary Help");
+    MMTessaryHelp.SetShortCut({.Key = KeyF1});
     N3.SetCaption("-");
-    MMHomepage.SetCaption("Homepage");
+    MMHomepage.SetCaption("&Homepage");
     N4.SetCaption("-");
-    MMAbout.SetCaption("About");
+    MMAbout.SetCaption("&About...");
 
     PageControl.SetBounds(0, 0, 496, 453);
     InfoSheet.SetCaption("Wallpaper Info");
@@ -145,7 +147,8 @@ TMainForm::TMainForm(TApplication& application, TMakerSetup setup) : TForm(appli
     LicenseGroupBox.SetCaption("License Information");
     LicenseMemo.SetBounds(10, 18, 452, 81);
     LicenseMemo.SetWordWrap(true);
-    LicenseMemo.SetScrollBars(TScrollStyle::None);
+    // A scroll bar while the text is longer than the box: otherwise lines past the box are out of sight.
+    LicenseMemo.SetScrollBars(TScrollStyle::AutoVertical);
 
     TextGroupBox.SetBounds(8, 250, 472, 168);
     TextGroupBox.SetCaption("Text and Website Link");
@@ -153,7 +156,7 @@ TMainForm::TMainForm(TApplication& application, TMakerSetup setup) : TForm(appli
     TextLabel.SetCaption("Text:");
     TextMemo.SetBounds(10, 34, 452, 62);
     TextMemo.SetWordWrap(true);
-    TextMemo.SetScrollBars(TScrollStyle::None);
+    TextMemo.SetScrollBars(TScrollStyle::AutoVertical);
     WebLabel.SetBounds(10, 107, 80, 13);
     WebLabel.SetCaption("Website Link:");
     WebEdit.SetBounds(94, 103, 368, 21);

@@ -18,8 +18,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         for (int i = 1; i < __argc; ++i)
             setup.Params.push_back(__argv[i]);
         setup.CreateFlashPlayer = [](TPanel& panel) {
-            // The control fills the panel inside its one-pixel bevel.
-            return CreateShockwaveFlash(Win32Handle(panel), panel.Bounds().Width - 2, panel.Bounds().Height - 2);
+            // The control fills the panel inside its one-pixel bevel, at the size the panel has on this screen.
+            RECT client{};
+            ::GetClientRect(Win32Handle(panel), &client);
+            return CreateShockwaveFlash(Win32Handle(panel), client.right - 2, client.bottom - 2);
         };
         TMainForm mainForm(application, std::move(setup));
         application.Run(mainForm);

@@ -46,7 +46,7 @@ wine_env_install() {
         $sudo dpkg --add-architecture i386
     fi
     local want=()
-    read -ra want <<<"$(wine_env__missing wine wine32:i386 xvfb xauth xdotool imagemagick)"
+    read -ra want <<<"$(wine_env__missing wine wine32:i386 fonts-wine xvfb xauth xdotool imagemagick)"
     [ ${#want[@]} -eq 0 ] || wine_env__apt "${want[@]}" || return 1
 
     if /usr/lib/wine/wine --version >/dev/null 2>&1; then
@@ -115,7 +115,7 @@ wine_env_create() {
     # One server for the whole run: starting one per program costs seconds each time.
     wineserver -p
 
-    # Wine's own Tahoma and Marlett (the title-bar glyphs), where this Wine does not find its font folder by itself:
+    # Wine's own Tahoma and Marlett (fonts-wine; the title-bar glyphs), where this Wine does not find its font folder:
     # without them the windows are drawn with a wider fallback font.
     cp /usr/share/wine/fonts/{tahoma,tahomabd,marlett}.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
     local fonts='HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts'

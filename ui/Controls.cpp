@@ -181,15 +181,27 @@ void TMemo::SetReadOnly(bool readOnly) {
 }
 
 void TMemo::SetWordWrap(bool wordWrap) {
+    if (wordWrap == FWordWrap) {
+        return;
+    }
     FWordWrap = wordWrap;
+    Changed(TChange::Style);
 }
 
 void TMemo::SetScrollBars(TScrollStyle scrollBars) {
+    if (scrollBars == FScrollBars) {
+        return;
+    }
     FScrollBars = scrollBars;
+    Changed(TChange::Style);
 }
 
 void TMemo::SetBorder(bool border) {
+    if (border == FBorder) {
+        return;
+    }
     FBorder = border;
+    Changed(TChange::Style);
 }
 
 TCheckBox::TCheckBox(TContainer& parent) : TControl(parent.Form(), &parent) {

@@ -33,6 +33,7 @@ enum class TChange {
     Picture,
     Timer, // interval or enabled state of a timer
     Repaint,
+    Style, // word wrap, scroll bars or border of a memo: what the window was made with
 };
 
 class TPeer {
@@ -179,7 +180,8 @@ private:
     std::string FText;
 };
 
-enum class TScrollStyle { None, Vertical, Horizontal, Both };
+// AutoVertical: a vertical scroll bar only while the text is longer than the box shows.
+enum class TScrollStyle { None, Vertical, Horizontal, Both, AutoVertical };
 
 class TMemo : public TControl {
 public:

@@ -84,19 +84,46 @@ private:
     bool FWindowsCreated = false;
 };
 
+// Keys by their Windows virtual-key codes, which both backends use; a letter or digit key is its upper-case
+// character.
+inline constexpr int KeyF1 = 0x70; // F2 to F12 follow it
+
+// A key with the modifiers held down with it; no key: none.
+struct TShortCut {
+    int Key = 0;
+    bool Ctrl = false;
+    bool Shift = false;
+    bool Alt = false;
+    bool operator==(const TShortCut&) const = default;
+    explicit operator bool() const { return Key != 0; }
+};
+
+// "F1", "Ctrl+S", "Ctrl+Shift+F12": the text a menu shows beside its item.
+std::string ShortCutText(const TShortCut& shortCut);
+
+// The access key of a caption: the character after its "&", upper case; 0 when it has none ("&&" is an ampersand).
+char AccessKey(const std::string& caption);
+
 class TMenuItem : public TComponent {
 public:
     explicit TMenuItem(TMainMenu& menu);
     explicit TMenuItem(TMenuItem& parent);
 
-    // "-" makes a separator line. Captions carry no access keys.
+    // "-" makes a separator line. "&" marks the access key, the character after it, underlined on screen.
     const std::string& Caption() const { return FCaption; }
     void SetCaption(const std::string& caption);
     bool IsSeparator() const { return FCaption == "-"; }
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool enabled);
+    // Chooses the item from anywhere in its form, and is shown beside its caption.
+    const TShortCut& ShortCut() const { return FShortCut; }
+    void SetShortCut(const TShortCut& shortCut);
     TMenuItem* Parent() const { return FParent; }
     const std::vector<TMenuItem*>& Items() const { return FItems; }
+    // The item and every menu above it are enabled.
+    bool Reachable() const;
+    // Of this item's own items, the first whose access key is the key (any case); null when none has it.
+    TMenuItem* FindAccessKey(char key) const;
 
     std::function<void()> OnClick;
     void Click();
@@ -106,12 +133,17 @@ private:
     std::vector<TMenuItem*> FItems;
     std::string FCaption;
     bool FEnabled = true;
+    TShortCut FShortCut;
 };
 
 class TMainMenu : public TComponent {
 public:
     explicit TMainMenu(TForm& form);
     const std::vector<TMenuItem*>& Items() const { return FItems; }
+    // The menu of the bar that Alt and the key open; null when none has that access key.
+    TMenuItem* FindAccessKey(char key) const;
+    // The item, at any depth, that the short cut chooses; null when none has it.
+    TMenuItem* FindShortCut(const TShortCut& shortCut) const;
 
 private:
     friend class TMenuItem;

@@ -3,4 +3,5 @@
 
 #include "ui/Controls.h"
 #include "ui/Forms.h"
+#include "ui/Scaling.h"
 #include "ui/Services.h"

@@ -118,7 +118,8 @@ TEST_F(Wizard, LayoutOfEveryControl) {
     EXPECT_EQ(f.FinishImage.Picture(), SidePictureResource);
     EXPECT_TRUE(f.LicenseMemo.ReadOnly());
     EXPECT_TRUE(f.LicenseMemo.WordWrap());
-    EXPECT_EQ(f.LicenseMemo.ScrollBars(), TScrollStyle::None);
+    // A licence longer than the box gets a scroll bar, so that all of it can be read before it is agreed to.
+    EXPECT_EQ(f.LicenseMemo.ScrollBars(), TScrollStyle::AutoVertical);
     EXPECT_EQ(f.ProgressBar.Min(), 0);
     EXPECT_EQ(f.ProgressBar.Max(), 100);
     EXPECT_EQ(f.ProgressBar.Position(), 0);

@@ -103,7 +103,8 @@ TEST_F(MainFormTest, ControlsHaveTheirSizesAndKinds) {
     EXPECT_EQ(form.TextMemo.Height(), 62);
     for (TMemo* memo : {&form.LicenseMemo, &form.TextMemo}) {
         EXPECT_TRUE(memo->WordWrap());
-        EXPECT_EQ(memo->ScrollBars(), TScrollStyle::None);
+        // A scroll bar shows while the text is longer than the box, or the lines past it could not be seen.
+        EXPECT_EQ(memo->ScrollBars(), TScrollStyle::AutoVertical);
         EXPECT_FALSE(memo->ReadOnly());
     }
     EXPECT_EQ(form.FlashPanel.Width(), 482);
@@ -181,6 +182,8 @@ TEST_F(MainFormTest, KeyboardOrderOfTheWallpaperInfoPage) {
     EXPECT_EQ(form.InfoSheet.TabSequence(), expected);
 }
 
+// The captions as specified, with an access key ("&") on every menu and item, and "..." on the items that open a
+// dialog.
 TEST_F(MainFormTest, MenuHoldsItsItemsInOrder) {
     struct TMenuRow {
         TMenuItem* Menu;
@@ -188,20 +191,33 @@ TEST_F(MainFormTest, MenuHoldsItsItemsInOrder) {
         std::vector<std::string> Items;
     };
     const TMenuRow rows[] = {
-        {&form.MMFile, "File", {"New Project", "-", "Open Project", "Save Project", "-", "Exit"}},
-        {&form.MMOptions, "Options", {"Wallpaper Info", "Flash Movie", "Output"}},
-        {&form.MMHelp, "Help", {"Tessary Help", "-", "Homepage", "-", "About"}},
+        {&form.MMFile, "&File", {"&New Project", "-", "&Open Project...", "&Save Project...", "-", "E&xit"}},
+        {&form.MMOptions, "&Options", {"&Wallpaper Info", "&Flash Movie", "&Output"}},
+        {&form.MMHelp, "&Help", {"&Tessary Help", "-", "&Homepage", "-", "&About..."}},
     };
     ASSERT_EQ(form.MainMenu.Items(), (std::vector<TMenuItem*>{&form.MMFile, &form.MMOptions, &form.MMHelp}));
+    std::string barKeys;
     for (const auto& row : rows) {
         EXPECT_EQ(row.Menu->Caption(), row.Caption);
+        barKeys += AccessKey(row.Menu->Caption());
         std::vector<std::string> captions;
+        std::string keys;
         for (TMenuItem* item : row.Menu->Items()) {
             captions.push_back(item->Caption());
-            EXPECT_EQ(item->Caption().find('&'), std::string::npos);
+            if (!item->IsSeparator()) {
+                EXPECT_NE(AccessKey(item->Caption()), '\0') << item->Caption();
+                EXPECT_EQ(keys.find(AccessKey(item->Caption())), std::string::npos)
+                    << "key used twice in " << row.Caption;
+                keys += AccessKey(item->Caption());
+            }
         }
         EXPECT_EQ(captions, row.Items) << row.Caption;
     }
+    EXPECT_EQ(barKeys, "FOH");
+    EXPECT_EQ(form.MMTessaryHelp.ShortCut(), (TShortCut{.Key = KeyF1}));
+    for (TMenuItem* item : {&form.MMNewProject, &form.MMOpenProject, &form.MMSaveProject, &form.MMExit,
+                            &form.MMWallpaperInfo, &form.MMFlashMovie, &form.MMOutput, &form.MMHomepage, &form.MMAbout})
+        EXPECT_FALSE(item->ShortCut()) << item->Caption();
     EXPECT_EQ(form.MMFile.Items()[1], &form.N1);
     EXPECT_EQ(form.MMFile.Items()[4], &form.N2);
     EXPECT_EQ(form.MMHelp.Items()[1], &form.N3);
@@ -453,6 +469,36 @@ TEST_F(MainFormTest, HelpAsksTheShellForTheHelpFileEachTime) {
     TRecordingShell::TExecuteCall expected{&form, "", ProgramFolder() + "Tessary.chm", "", "", 1};
     EXPECT_EQ(h.Shell.Executed, (std::vector<TRecordingShell::TExecuteCall>{expected, expected}));
     EXPECT_TRUE(h.Dialogs.MessageBoxes.empty());
+}
+
+TEST_F(MainFormTest, AltAndAccessKeysReachTheMenuCommands) {
+    TMenuItem* file = h.OpenMenu(form, 'F');
+    ASSERT_EQ(file, &form.MMFile);
+    EXPECT_TRUE(h.ChooseMenuKey(*file, 'O'));
+    ASSERT_EQ(h.Dialogs.FileRequests.size(), 1u);
+    EXPECT_EQ(h.Dialogs.FileRequests[0].Filter, "Quorvex Tessary Projects|*.qvtx");
+    EXPECT_FALSE(h.Dialogs.FileRequests[0].Save);
+
+    TMenuItem* options = h.OpenMenu(form, 'o');
+    ASSERT_EQ(options, &form.MMOptions);
+    EXPECT_TRUE(h.ChooseMenuKey(*options, 'f'));
+    EXPECT_EQ(form.PageControl.ActivePage(), &form.FlashSheet);
+
+    ASSERT_EQ(h.OpenMenu(form, 'h'), &form.MMHelp);
+    EXPECT_TRUE(h.ChooseMenuKey(form.MMHelp, 'H'));
+    ASSERT_EQ(h.Shell.Executed.size(), 1u);
+    EXPECT_EQ(h.Shell.Executed[0].File, HomePageAddress);
+
+    EXPECT_TRUE(h.ChooseMenuKey(*h.OpenMenu(form, 'f'), 'x'));
+    EXPECT_TRUE(h.Application.Terminated());
+}
+
+TEST_F(MainFormTest, F1OpensTheHelp) {
+    EXPECT_TRUE(h.PressShortCut(form, {.Key = KeyF1}));
+    TRecordingShell::TExecuteCall expected{&form, "", ProgramFolder() + "Tessary.chm", "", "", 1};
+    EXPECT_EQ(h.Shell.Executed, std::vector<TRecordingShell::TExecuteCall>{expected});
+    EXPECT_FALSE(h.PressShortCut(form, {.Key = KeyF1, .Ctrl = true}));
+    EXPECT_EQ(h.Shell.Executed.size(), 1u);
 }
 
 TEST_F(MainFormTest, HomepageOpensOurAddress) {

@@ -1,3 +1,4 @@
+#include "ui/Scaling.h"
 #include "ui/headless/Headless.h"
 
 #include <gtest/gtest.h>
@@ -294,6 +295,172 @@ TEST_F(ToolkitTest, ControlsTakeTheirParentsFontUnlessTheyHaveTheirOwn) {
     form.Memo.SetFont(bold);
     EXPECT_EQ(form.Memo.Font(), bold);
     EXPECT_EQ(form.SecondOkBtn.Font().Height, 16);
+}
+
+// A form with a menu bar: File with two items and a separator, Help with a short cut.
+class TMenuForm : public TForm {
+public:
+    explicit TMenuForm(TApplication& app) : TForm(app) {
+        File.SetCaption("&File");
+        Open.SetCaption("&Open...");
+        Line.SetCaption("-");
+        Exit.SetCaption("E&xit");
+        Help.SetCaption("&Help");
+        Contents.SetCaption("&Contents");
+        Contents.SetShortCut({.Key = KeyF1});
+        for (TMenuItem* item : {&Open, &Exit, &Contents}) {
+            item->OnClick = [this, item] { Chosen.push_back(item); };
+        }
+    }
+    TMainMenu Menu{*this};
+    TMenuItem File{Menu};
+    TMenuItem Open{File};
+    TMenuItem Line{File};
+    TMenuItem Exit{File};
+    TMenuItem Help{Menu};
+    TMenuItem Contents{Help};
+    std::vector<TMenuItem*> Chosen;
+};
+
+TEST(Menus, AccessKeyIsTheCharacterAfterASingleAmpersand) {
+    const struct {
+        const char* Caption;
+        char Key;
+    } rows[] = {
+        {"&File", 'F'},   {"E&xit", 'X'},          {"&open", 'O'},   {"No key", '\0'},
+        {"A && B", '\0'}, {"Fish && &Chips", 'C'}, {"Ends &", '\0'}, {"", '\0'},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(AccessKey(row.Caption), row.Key) << row.Caption;
+    }
+}
+
+TEST(Menus, ShortCutTextNamesTheModifiersAndTheKey) {
+    EXPECT_EQ(ShortCutText({.Key = KeyF1}), "F1");
+    EXPECT_EQ(ShortCutText({.Key = KeyF1 + 11, .Ctrl = true}), "Ctrl+F12");
+    EXPECT_EQ(ShortCutText({.Key = 'S', .Ctrl = true, .Shift = true}), "Ctrl+Shift+S");
+    EXPECT_FALSE(TShortCut{});
+}
+
+class MenuKeys : public ::testing::Test {
+protected:
+    MenuKeys() { h.Application.Run(form); }
+    THeadless h;
+    TMenuForm form{h.Application};
+};
+
+TEST_F(MenuKeys, AltAndTheAccessKeyOpenAMenuAndAKeyChoosesItsItem) {
+    EXPECT_EQ(h.OpenMenu(form, 'f'), &form.File);
+    EXPECT_EQ(h.OpenMenu(form, 'H'), &form.Help);
+    EXPECT_EQ(h.OpenMenu(form, 'x'), nullptr); // Exit's key works inside File only
+    EXPECT_TRUE(h.ChooseMenuKey(form.File, 'x'));
+    EXPECT_TRUE(h.ChooseMenuKey(form.File, 'O'));
+    EXPECT_FALSE(h.ChooseMenuKey(form.File, 'c'));
+    EXPECT_EQ(form.Chosen, (std::vector<TMenuItem*>{&form.Exit, &form.Open}));
+}
+
+TEST_F(MenuKeys, ShortCutChoosesItsItemWhereverItIs) {
+    EXPECT_TRUE(h.PressShortCut(form, {.Key = KeyF1}));
+    EXPECT_FALSE(h.PressShortCut(form, {.Key = KeyF1, .Shift = true}));
+    EXPECT_FALSE(h.PressShortCut(form, {.Key = KeyF1 + 1}));
+    EXPECT_EQ(form.Chosen, std::vector<TMenuItem*>{&form.Contents});
+}
+
+TEST_F(MenuKeys, DisabledItemsAndMenusAndHiddenFormsTakeNoKeys) {
+    form.Exit.SetEnabled(false);
+    EXPECT_FALSE(h.ChooseMenuKey(form.File, 'x'));
+    form.Help.SetEnabled(false);
+    EXPECT_EQ(h.OpenMenu(form, 'h'), nullptr);
+    EXPECT_FALSE(h.PressShortCut(form, {.Key = KeyF1}));
+    form.Help.SetEnabled(true);
+    form.Close();
+    EXPECT_EQ(h.OpenMenu(form, 'f'), nullptr);
+    EXPECT_FALSE(h.PressShortCut(form, {.Key = KeyF1}));
+    EXPECT_TRUE(form.Chosen.empty());
+}
+
+// Records what a control tells its peer.
+class TChangeRecorder : public TPeer {
+public:
+    explicit TChangeRecorder(std::vector<TChange>& changes) : FChanges(changes) {}
+    void Changed(TChange what) override { FChanges.push_back(what); }
+
+private:
+    std::vector<TChange>& FChanges;
+};
+
+TEST_F(ToolkitTest, MemoStyleChangesReachTheWindowBackend) {
+    std::vector<TChange> changes;
+    form.Memo.SetPeer(std::make_unique<TChangeRecorder>(changes));
+    form.Memo.SetScrollBars(TScrollStyle::AutoVertical);
+    form.Memo.SetWordWrap(false);
+    form.Memo.SetBorder(false);
+    form.Memo.SetBorder(false); // no change, nothing to tell
+    EXPECT_EQ(changes, (std::vector<TChange>{TChange::Style, TChange::Style, TChange::Style}));
+    EXPECT_EQ(form.Memo.ScrollBars(), TScrollStyle::AutoVertical);
+    EXPECT_FALSE(form.Memo.WordWrap());
+    EXPECT_FALSE(form.Memo.Border());
+}
+
+TEST(Scaling, ValuesRoundToTheNearestPixelAsMulDivDoes) {
+    const struct {
+        int Value, Dpi, Scaled;
+    } rows[] = {
+        {0, 144, 0},     {1, 144, 2},   {3, 144, 5},   {11, 144, 17}, {11, 192, 22},
+        {11, 120, 14},   {16, 168, 28}, {-1, 144, -2}, {-3, 144, -5}, {496, 96, 496},
+        {453, 192, 906}, {7, 0, 7},     {1, 72, 1},    {17, 125, 22}, {2000000, 192, 4000000},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(ScaleValue(row.Value, row.Dpi), row.Scaled) << row.Value << " at " << row.Dpi;
+    }
+}
+
+// Rectangles that touch at 96 dpi touch at any dpi: scaling each size on its own would make them overlap or part.
+TEST(Scaling, RectanglesThatTouchKeepTouching) {
+    for (int dpi : {96, 120, 144, 168, 192, 240, 288}) {
+        for (int left = 0; left < 40; ++left) {
+            for (int width = 1; width < 30; ++width) {
+                const TRect a = ScaleRect({left, left, width, width}, dpi);
+                const TRect b = ScaleRect({left + width, left + width, 5, 5}, dpi);
+                ASSERT_EQ(a.Left + a.Width, b.Left) << left << "+" << width << " at " << dpi;
+                ASSERT_EQ(a.Top + a.Height, b.Top) << left << "+" << width << " at " << dpi;
+            }
+        }
+    }
+}
+
+// A child that fills its parent still fills it exactly at any dpi, however the parent's edges round; sheets take
+// their page control's sheet area.
+TEST_F(ToolkitTest, ScaledChildrenStayInsideTheirParents) {
+    form.Group.SetBounds(1, 3, 5, 7);
+    form.Memo.SetBounds(0, 0, 5, 7);
+    for (int dpi : {96, 120, 144, 168, 192}) {
+        const TRect group = ScaledRect(form.Group, form.Group, dpi);
+        EXPECT_EQ(group.Left, 0);
+        EXPECT_EQ(group.Top, 0);
+        EXPECT_EQ(ScaledRect(form.Memo, form.Group, dpi), (TRect{0, 0, group.Width, group.Height})) << dpi;
+    }
+    EXPECT_EQ(ScaledRect(form.Memo, form.Group, 144), (TRect{0, 0, 7, 10}));
+    EXPECT_EQ(FormRect(form.Memo), (TRect{1 + 4, 3 + 24, 5, 7}));
+    EXPECT_EQ(ScaledRect(form.SecondSheet, form.PageControl, 192), (TRect{8, 48, 584, 344}));
+    EXPECT_EQ(ScaledRect(form, form, 144), (TRect{0, 0, 450, 300}));
+}
+
+// A one-line label may grow to the next control on its row, or to its parent's edge less its own left margin.
+TEST_F(ToolkitTest, LabelRoomEndsAtTheNextControlOnItsRow) {
+    form.Label.SetBounds(10, 10, 50, 13);
+    form.Edit.SetBounds(100, 8, 100, 21);    // same row
+    form.CheckBox.SetBounds(70, 40, 50, 17); // below: no limit
+    form.OkBtn.SetBounds(0, 100, 75, 25);
+    form.CancelBtn.SetBounds(80, 100, 75, 25);
+    EXPECT_EQ(LabelRoom(form.Label, 96), 90);
+    EXPECT_EQ(LabelRoom(form.Label, 192), 180);
+    form.Edit.SetVisible(false);
+    const int sheetWidth = form.PageControl.SheetArea().Width;
+    EXPECT_EQ(LabelRoom(form.Label, 96), sheetWidth - 10 - 10);
+    form.Edit.SetVisible(true);
+    form.Edit.SetBounds(40, 8, 100, 21); // already overlapping: the label keeps its own width
+    EXPECT_EQ(LabelRoom(form.Label, 96), 50);
 }
 
 } // namespace

@@ -161,5 +161,28 @@ for name in swf flv qvtx; do
     shot "maker-cmdline-$name"
     stop_maker
 done
+# Screen density: on a 144-dpi screen the maker lays itself out half as large again (a client area 744 pixels wide,
+# which the 800-pixel desktop holds), not at its 96-dpi size; at 96 dpi it keeps its own size. (Wine gives every
+# program the screen's dpi, aware or not, so this shows the scaling, not the manifest.)
+window_width() { # the width of the maker's window, frame included
+    xdotool search --name "Quorvex Tessary" 2>/dev/null | head -1 |
+        xargs -r xdotool getwindowgeometry 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'
+}
+width96=""
+start_maker "$projects\\sea.qvtx"
+width96=$(window_width)
+stop_maker
+wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+# The screen's dpi is read when the server starts.
+wineserver -k 2>/dev/null
+wineserver -w 2>/dev/null
+start_maker "$projects\\sea.qvtx"
+width144=$(window_width)
+shot maker-144dpi
+stop_maker
+check "at 96 dpi the window is its own size (${width96:-none} pixels wide)" \
+    test "${width96:-0}" -ge 496 -a "${width96:-0}" -lt 600
+check "at 144 dpi the window is laid out half as large again (${width144:-none} pixels wide)" \
+    test "${width144:-0}" -ge 744 -a "${width144:-0}" -lt 800
 echo "screenshots in $shots"
 finish

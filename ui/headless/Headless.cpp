@@ -143,16 +143,32 @@ bool THeadless::Paste(TEdit& edit, std::string_view text) {
 }
 
 bool THeadless::ChooseMenu(TMenuItem& item) {
-    for (TMenuItem* up = &item; up; up = up->Parent()) {
-        if (!up->Enabled()) {
-            return false;
-        }
-    }
-    if (!item.Form().Showing() || item.IsSeparator() || !item.Items().empty()) {
+    if (!item.Reachable() || !item.Form().Showing() || item.IsSeparator() || !item.Items().empty()) {
         return false;
     }
     Application.HandleEvent([&] { item.Click(); });
     return true;
+}
+
+TMenuItem* THeadless::OpenMenu(TForm& form, char key) {
+    if (!form.Showing() || !form.Menu()) {
+        return nullptr;
+    }
+    TMenuItem* menu = form.Menu()->FindAccessKey(key);
+    return menu && menu->Enabled() && !menu->Items().empty() ? menu : nullptr;
+}
+
+bool THeadless::ChooseMenuKey(TMenuItem& openMenu, char key) {
+    TMenuItem* item = openMenu.FindAccessKey(key);
+    return item && ChooseMenu(*item);
+}
+
+bool THeadless::PressShortCut(TForm& form, const TShortCut& shortCut) {
+    if (!form.Showing() || !form.Menu()) {
+        return false;
+    }
+    TMenuItem* item = form.Menu()->FindShortCut(shortCut);
+    return item && ChooseMenu(*item);
 }
 
 bool THeadless::SelectTab(TTabSheet& sheet) {

@@ -113,6 +113,12 @@ public:
     // Appends the text, past the key filter, as the clipboard's paste does.
     bool Paste(TEdit& edit, std::string_view text);
     bool ChooseMenu(TMenuItem& item);
+    // Alt and a key: the menu of the form's bar with that access key opens; null when none does.
+    TMenuItem* OpenMenu(TForm& form, char key);
+    // A key typed while the menu is open chooses its item with that access key.
+    bool ChooseMenuKey(TMenuItem& openMenu, char key);
+    // A key pressed in the form chooses the menu item that has it as its short cut.
+    bool PressShortCut(TForm& form, const TShortCut& shortCut);
     bool SelectTab(TTabSheet& sheet);
     bool PressEnter(TForm& form);
     bool PressEscape(TForm& form);

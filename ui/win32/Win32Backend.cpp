@@ -1,10 +1,12 @@
 #include "ui/win32/Win32Backend.h"
 
 #include "core/HandlesWin32.h"
+#include "ui/Scaling.h"
 
 #include <commctrl.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -21,6 +23,8 @@ constexpr const char* ContainerClass = "TessaryContainer";
 // Child ids start above IDOK and IDCANCEL, menu ids above the child ids, so that neither is taken for the other.
 constexpr UINT FirstChildId = 100;
 constexpr UINT FirstMenuId = 1000;
+// WM_DPICHANGED, which older headers lack.
+constexpr UINT DpiChangedMessage = 0x02E0;
 
 HINSTANCE Instance = nullptr;
 UINT NextChildId = FirstChildId;
@@ -60,6 +64,67 @@ using TIconHandle = TUniqueHandle<HICON, TIconTraits>;
 using TMenuHandle = TUniqueHandle<HMENU, TMenuTraits>;
 using TDcHandle = TUniqueHandle<HDC, TDcTraits>;
 
+// A window's device context, given back to the window.
+class TWindowDc {
+public:
+    explicit TWindowDc(HWND window) : FWindow(window), FDc(::GetDC(window)) {}
+    ~TWindowDc() {
+        if (FDc) {
+            ::ReleaseDC(FWindow, FDc);
+        }
+    }
+    TWindowDc(const TWindowDc&) = delete;
+    TWindowDc& operator=(const TWindowDc&) = delete;
+    HDC Get() const { return FDc; }
+
+private:
+    HWND FWindow;
+    HDC FDc;
+};
+
+// A GDI object selected into a device context until the end of the scope.
+class TSelection {
+public:
+    TSelection(HDC dc, HGDIOBJ object) : FDc(dc), FOld(::SelectObject(dc, object)) {}
+    ~TSelection() { ::SelectObject(FDc, FOld); }
+    TSelection(const TSelection&) = delete;
+    TSelection& operator=(const TSelection&) = delete;
+
+private:
+    HDC FDc;
+    HGDIOBJ FOld;
+};
+
+// Functions of user32 that newer systems have; null where this one lacks them (before Windows 10, and some Wine).
+template <typename F> F User32Function(const char* name) {
+    HMODULE user32 = ::GetModuleHandleA("user32.dll");
+    return user32 ? reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(user32, name))) : nullptr;
+}
+
+// The dpi that a window is shown at: the monitor's for a per-monitor aware program, else the system's.
+int WindowDpi(HWND window) {
+    using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = User32Function<TGetDpiForWindow>("GetDpiForWindow");
+    if (getDpiForWindow && window) {
+        if (UINT dpi = getDpiForWindow(window)) {
+            return static_cast<int>(dpi);
+        }
+    }
+    TWindowDc screen(nullptr);
+    int dpi = screen.Get() ? ::GetDeviceCaps(screen.Get(), LOGPIXELSY) : 0;
+    return dpi > 0 ? dpi : DesignDpi;
+}
+
+// The window rectangle around a client rectangle, with frame and menu bar as they are drawn at the dpi.
+void AdjustForDpi(RECT& rect, DWORD style, bool menu, DWORD exStyle, int dpi) {
+    using TAdjustWindowRectExForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi = User32Function<TAdjustWindowRectExForDpi>("AdjustWindowRectExForDpi");
+    if (adjustForDpi && adjustForDpi(&rect, style, menu ? TRUE : FALSE, exStyle, static_cast<UINT>(dpi))) {
+        return;
+    }
+    ::AdjustWindowRectEx(&rect, style, menu ? TRUE : FALSE, exStyle);
+}
+
 COLORREF ToRGB(TColor color) {
     if (IsSystemColor(color)) {
         return ::GetSysColor(static_cast<int>(color & 0xFF));
@@ -70,14 +135,16 @@ COLORREF ToRGB(TColor color) {
 // Fonts and brushes live as long as the program; there are only a few of each.
 class TGdiCache {
 public:
-    HFONT Font(const TFont& font) {
-        auto key = std::make_tuple(font.Name, font.Height, font.Bold, font.Underline);
+    // The font at the pixel height it has on a screen of that dpi.
+    HFONT Font(const TFont& font, int dpi) {
+        const int height = ScaleValue(font.Height, dpi);
+        auto key = std::make_tuple(font.Name, height, font.Bold, font.Underline);
         auto found = FFonts.find(key);
         if (found != FFonts.end()) {
             return found->second.Get();
         }
         HFONT handle =
-            ::CreateFontA(-font.Height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, font.Underline ? TRUE : FALSE,
+            ::CreateFontA(-height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, font.Underline ? TRUE : FALSE,
                           FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                           DEFAULT_PITCH | FF_DONTCARE, font.Name.c_str());
         return FFonts.emplace(key, TFontHandle(handle)).first->second.Get();
@@ -107,11 +174,12 @@ TWin32Peer* PeerOf(HWND window) {
     return window ? reinterpret_cast<TWin32Peer*>(::GetWindowLongPtrA(window, GWLP_USERDATA)) : nullptr;
 }
 
-// The window of a control, and where its parent's coordinates start within the parent window: controls inside a
-// group box are children of the group box's own parent window.
+// The window of a control, and the control whose window is its parent window: controls inside a group box are
+// children of the group box's own parent window, the sheets of a page control children of the page control's.
 class TWin32Peer : public TPeer {
 public:
-    TWin32Peer(TControl& control, HWND window, POINT origin) : FControl(control), FWindow(window), FOrigin(origin) {
+    TWin32Peer(TControl& control, HWND window, const TControl& windowParent)
+        : FControl(control), FWindow(window), FWindowParent(windowParent) {
         if (window) {
             ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         }
@@ -119,7 +187,7 @@ public:
 
     HWND Handle() const { return FWindow.Get(); }
     TControl& Control() const { return FControl; }
-    POINT Origin() const { return FOrigin; }
+    const TControl& WindowParent() const { return FWindowParent; }
 
     void Changed(TChange what) override;
     // Messages to the toolkit's own window classes; false sends them on to DefWindowProc.
@@ -130,11 +198,17 @@ public:
     HBRUSH ChildColors(HDC dc);
     void DrawImage(const DRAWITEMSTRUCT& item);
     void LoadPicture();
+    // Puts the window where the layout places it at the form's dpi, with the font of that dpi.
+    void Place();
+    // A memo whose scroll bar shows only while its text does not fit shows or hides it now.
+    void FitScrollBar();
+    // Makes the window again for a change of style that a window cannot take once made.
+    void Recreate();
 
 protected:
     TControl& FControl;
     TWindowHandle FWindow;
-    POINT FOrigin;
+    const TControl& FWindowParent;
     bool FUpdating = false; // the control is taking a change from its window; no echo back
     TBitmapHandle FBitmap;
 };
@@ -161,16 +235,35 @@ std::string MemoText(const TStringList& lines) {
     return text;
 }
 
-RECT PlaceOf(const TControl& control, POINT origin) {
+// The dpi of the control's form window; the layout's own before the window is made.
+int DpiOf(const TControl& control);
+// Sizes and places a form's window after its bounds changed.
+void PlaceFormWindow(TWin32Peer& formPeer);
+
+// Where the control's window lies in its parent window, at the dpi. A sheet fills the display area of its tab
+// control, which the control itself knows: its tab strip and frame are not drawn in proportion to the dpi everywhere.
+RECT PlaceOf(const TControl& control, const TControl& windowParent, int dpi) {
     if (auto* sheet = dynamic_cast<const TTabSheet*>(&control)) {
-        const TPageControl& pages = sheet->PageControl();
-        TRect area = pages.SheetArea();
-        int left = origin.x + pages.Left() + area.Left;
-        int top = origin.y + pages.Top() + area.Top;
-        return {left, top, left + area.Width, top + area.Height};
+        if (HWND tabs = HandleOf(sheet->PageControl())) {
+            RECT area = PlaceOf(sheet->PageControl(), windowParent, dpi);
+            ::SendMessageA(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+            return area;
+        }
     }
-    const TRect& b = control.Bounds();
-    return {origin.x + b.Left, origin.y + b.Top, origin.x + b.Left + b.Width, origin.y + b.Top + b.Height};
+    TRect r = ScaledRect(control, windowParent, dpi);
+    if (auto* label = dynamic_cast<const TLabel*>(&control); label && !label->WordWrap()) {
+        // Text does not grow in proportion to the dpi: a one-line caption may need more than its scaled box, and
+        // takes it from the free room beside it rather than being cut off.
+        TWindowDc screen(nullptr);
+        TSelection font(screen.Get(), Gdi().Font(label->Font(), dpi));
+        SIZE text{};
+        const std::string& caption = label->Caption();
+        ::GetTextExtentPoint32A(screen.Get(), caption.c_str(), static_cast<int>(caption.size()), &text);
+        if (text.cx > r.Width) {
+            r.Width = std::min<int>(text.cx, LabelRoom(control, dpi));
+        }
+    }
+    return {r.Left, r.Top, r.Left + r.Width, r.Top + r.Height};
 }
 
 std::vector<TTabSheet*> TabbedSheets(const TPageControl& pages) {
@@ -255,12 +348,12 @@ void TWin32Peer::Changed(TChange what) {
         return;
     }
     switch (what) {
-    case TChange::Bounds: {
-        RECT r = PlaceOf(FControl, FOrigin);
-        ::SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
+    case TChange::Bounds:
+        if (dynamic_cast<TForm*>(&FControl)) {
+            PlaceFormWindow(*this);
+        }
+        Place();
         break;
-    }
     case TChange::Caption:
         if (auto* sheet = dynamic_cast<TTabSheet*>(&FControl)) {
             FillTabs(sheet->PageControl(), HandleOf(sheet->PageControl()));
@@ -269,6 +362,7 @@ void TWin32Peer::Changed(TChange what) {
             ::SetWindowTextA(window, button->Caption().c_str());
         } else if (auto* label = dynamic_cast<TLabel*>(&FControl)) {
             ::SetWindowTextA(window, label->Caption().c_str());
+            Place();
         } else if (auto* check = dynamic_cast<TCheckBox*>(&FControl)) {
             ::SetWindowTextA(window, check->Caption().c_str());
         } else if (auto* group = dynamic_cast<TGroupBox*>(&FControl)) {
@@ -289,6 +383,7 @@ void TWin32Peer::Changed(TChange what) {
                 ::SendMessageA(window, EM_SETSEL, length, length);
                 ::SendMessageA(window, EM_SCROLLCARET, 0, 0);
             }
+            FitScrollBar();
         }
         FUpdating = false;
         break;
@@ -308,7 +403,9 @@ void TWin32Peer::Changed(TChange what) {
         }
         break;
     case TChange::Font:
-        ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Gdi().Font(FControl.Font())), TRUE);
+        ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Gdi().Font(FControl.Font(), DpiOf(FControl))),
+                       TRUE);
+        FitScrollBar();
         break;
     case TChange::Color:
     case TChange::Cursor:
@@ -350,6 +447,11 @@ void TWin32Peer::Changed(TChange what) {
     case TChange::Repaint:
         ::InvalidateRect(window, nullptr, TRUE);
         ::UpdateWindow(window);
+        break;
+    case TChange::Style:
+        if (dynamic_cast<TMemo*>(&FControl)) {
+            Recreate();
+        }
         break;
     case TChange::Timer:
         break;
@@ -393,6 +495,59 @@ TBitmapHandle LoadCompressedBitmap(const char* name) {
 }
 
 } // namespace
+void TWin32Peer::Place() {
+    HWND window = FWindow.Get();
+    if (window && !dynamic_cast<TForm*>(&FControl)) {
+        const int dpi = DpiOf(FControl);
+        RECT r = PlaceOf(FControl, FWindowParent, dpi);
+        ::SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Gdi().Font(FControl.Font(), dpi)), TRUE);
+        FitScrollBar();
+        if (dynamic_cast<TImage*>(&FControl)) {
+            ::InvalidateRect(window, nullptr, TRUE);
+        }
+    }
+    // Children of a group box or page control lie in the same parent window: they move with it. Those of other
+    // containers keep their places in their own windows, but their sizes and fonts follow the dpi too.
+    for (TControl* child : FControl.Controls()) {
+        if (auto* peer = dynamic_cast<TWin32Peer*>(child->Peer())) {
+            peer->Place();
+        }
+    }
+}
+
+void TWin32Peer::FitScrollBar() {
+    HWND window = FWindow.Get();
+    auto* memo = dynamic_cast<TMemo*>(&FControl);
+    if (!window || !memo || memo->ScrollBars() != TScrollStyle::AutoVertical) {
+        return;
+    }
+    auto overflows = [window] {
+        RECT text{};
+        ::SendMessageA(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+        TEXTMETRICA metrics{};
+        {
+            TWindowDc dc(window);
+            TSelection font(dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageA(window, WM_GETFONT, 0, 0)));
+            ::GetTextMetricsA(dc.Get(), &metrics);
+        }
+        const int shown = std::max<int>(1, (text.bottom - text.top) / std::max<int>(1, metrics.tmHeight));
+        return ::SendMessageA(window, EM_GETLINECOUNT, 0, 0) > shown;
+    };
+    // The bar narrows the text, which can only add lines: it stays while the text overflows with it, and goes
+    // only when the text fits without it.
+    const bool shown = (::GetWindowLongPtrA(window, GWL_STYLE) & WS_VSCROLL) != 0;
+    if (shown && overflows()) {
+        return;
+    }
+    if (shown) {
+        ::ShowScrollBar(window, SB_VERT, FALSE);
+    }
+    if (overflows()) {
+        ::ShowScrollBar(window, SB_VERT, TRUE);
+    }
+}
 
 void TWin32Peer::LoadPicture() {
     FBitmap.Close();
@@ -414,15 +569,39 @@ void TWin32Peer::DrawImage(const DRAWITEMSTRUCT& item) {
     }
     BITMAP info{};
     ::GetObjectA(FBitmap.Get(), sizeof(info), &info);
+    const int width = info.bmWidth;
+    const int height = info.bmHeight;
     TDcHandle memory(::CreateCompatibleDC(item.hDC));
-    HGDIOBJ old = ::SelectObject(memory.Get(), FBitmap.Get());
-    if (image->TransparentColor() == clNone) {
-        ::BitBlt(item.hDC, 0, 0, info.bmWidth, info.bmHeight, memory.Get(), 0, 0, SRCCOPY);
-    } else {
-        ::GdiTransparentBlt(item.hDC, 0, 0, info.bmWidth, info.bmHeight, memory.Get(), 0, 0, info.bmWidth,
-                            info.bmHeight, ToRGB(image->TransparentColor()));
+    TSelection picture(memory.Get(), FBitmap.Get());
+    // On a denser screen the picture is drawn larger, smoothed. The transparent colour is taken out at the picture's
+    // own size first, over the background, so that smoothing does not blend it into the edges.
+    HDC source = memory.Get();
+    TDcHandle flat;
+    TBitmapHandle flatBitmap;
+    std::unique_ptr<TSelection> flatSelection;
+    if (image->TransparentColor() != clNone) {
+        flat = TDcHandle(::CreateCompatibleDC(item.hDC));
+        flatBitmap = TBitmapHandle(::CreateCompatibleBitmap(item.hDC, width, height));
+        flatSelection = std::make_unique<TSelection>(flat.Get(), flatBitmap.Get());
+        RECT all{0, 0, width, height};
+        ::FillRect(flat.Get(), &all, Gdi().Brush(parent ? parent->Color() : clBtnFace));
+        ::GdiTransparentBlt(flat.Get(), 0, 0, width, height, memory.Get(), 0, 0, width, height,
+                            ToRGB(image->TransparentColor()));
+        source = flat.Get();
     }
-    ::SelectObject(memory.Get(), old);
+    const int dpi = DpiOf(FControl);
+    const int scaledWidth = ScaleValue(width, dpi);
+    const int scaledHeight = ScaleValue(height, dpi);
+    if (scaledWidth == width && scaledHeight == height) {
+        ::BitBlt(item.hDC, 0, 0, width, height, source, 0, 0, SRCCOPY);
+        return;
+    }
+    int oldMode = ::SetStretchBltMode(item.hDC, HALFTONE);
+    POINT oldOrigin{};
+    ::SetBrushOrgEx(item.hDC, 0, 0, &oldOrigin);
+    ::StretchBlt(item.hDC, 0, 0, scaledWidth, scaledHeight, source, 0, 0, width, height, SRCCOPY);
+    ::SetBrushOrgEx(item.hDC, oldOrigin.x, oldOrigin.y, nullptr);
+    ::SetStretchBltMode(item.hDC, oldMode);
 }
 
 void TWin32Peer::Command(WORD code) {
@@ -439,6 +618,7 @@ void TWin32Peer::Command(WORD code) {
             FUpdating = true;
             memo->SetLines(lines);
             FUpdating = false;
+            FitScrollBar();
         }
     } else if (dynamic_cast<TCheckBox*>(&FControl) || dynamic_cast<TButton*>(&FControl)) {
         if (code == BN_CLICKED && FControl.Enabled()) {
@@ -493,6 +673,11 @@ private:
     UINT_PTR FId;
 };
 
+// The caption with the short cut's text after a tab, where the menu draws it right-aligned.
+std::string MenuText(const TMenuItem& item) {
+    return item.ShortCut() ? item.Caption() + "\t" + ShortCutText(item.ShortCut()) : item.Caption();
+}
+
 class TMenuPeer : public TPeer {
 public:
     TMenuPeer(TMenuItem& item, HMENU menu, UINT id) : FItem(item), FMenu(menu), FId(id) {}
@@ -500,7 +685,7 @@ public:
         if (what == TChange::Enabled) {
             ::EnableMenuItem(FMenu, FId, MF_BYCOMMAND | (FItem.Enabled() ? MF_ENABLED : MF_GRAYED));
         } else if (what == TChange::Caption && !FItem.IsSeparator()) {
-            ::ModifyMenuA(FMenu, FId, MF_BYCOMMAND | MF_STRING, FId, FItem.Caption().c_str());
+            ::ModifyMenuA(FMenu, FId, MF_BYCOMMAND | MF_STRING, FId, MenuText(FItem).c_str());
         }
     }
 
@@ -512,14 +697,18 @@ private:
 
 class TFormPeer : public TWin32Peer {
 public:
-    TFormPeer(TForm& form, HWND window) : TWin32Peer(form, window, POINT{0, 0}) {}
+    TFormPeer(TForm& form, HWND window) : TWin32Peer(form, window, form), Dpi(WindowDpi(window)) {}
     ~TFormPeer() override {
-        // The window destroys its menu with itself.
+        // The menu goes with its owner below, not with the window.
         ::SetMenu(FWindow.Get(), nullptr);
     }
 
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    // Sizes the window for its client size at its dpi; where centre is asked for, centred as its position says.
+    void PlaceWindow(bool centre);
 
+    // What the layout is scaled to: the dpi of the monitor the window is on.
+    int Dpi;
     std::map<UINT, TMenuItem*> MenuItems;
     std::map<UINT_PTR, TTimer*> Timers;
     TMenuHandle Menu;
@@ -529,6 +718,50 @@ public:
 
 TForm& FormOf(TControl& control) {
     return control.Form();
+}
+
+int DpiOf(const TControl& control) {
+    auto* form = dynamic_cast<TFormPeer*>(control.Form().Peer());
+    return form ? form->Dpi : DesignDpi;
+}
+
+DWORD FormStyle(const TForm& form) {
+    bool dialog = form.BorderStyle() == TBorderStyle::Dialog;
+    return WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | (dialog ? WS_POPUP | DS_MODALFRAME : WS_MINIMIZEBOX);
+}
+
+DWORD FormExStyle(const TForm& form) {
+    return WS_EX_CONTROLPARENT | (form.BorderStyle() == TBorderStyle::Dialog ? WS_EX_DLGMODALFRAME : 0);
+}
+
+void TFormPeer::PlaceWindow(bool centre) {
+    TForm& form = static_cast<TForm&>(FControl);
+    const TRect client = ScaleRect({0, 0, form.Width(), form.Height()}, Dpi);
+    RECT r{0, 0, client.Width, client.Height};
+    AdjustForDpi(r, FormStyle(form), form.Menu() && !form.Menu()->Items().empty(), FormExStyle(form), Dpi);
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    // The position is a place on the screen, in its own pixels: not scaled.
+    int left = form.Left();
+    int top = form.Top();
+    HWND owner = form.Owner() ? HandleOf(*form.Owner()) : nullptr;
+    if (centre && form.Position() == TFormPosition::OwnerFormCenter && owner) {
+        RECT o;
+        ::GetWindowRect(owner, &o);
+        left = o.left + (o.right - o.left - width) / 2;
+        top = o.top + (o.bottom - o.top - height) / 2;
+    }
+    if (centre && form.Position() == TFormPosition::ScreenCenter) {
+        RECT area{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+        left = area.left + (area.right - area.left - width) / 2;
+        top = area.top + (area.bottom - area.top - height) / 2;
+    }
+    ::SetWindowPos(FWindow.Get(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void PlaceFormWindow(TWin32Peer& formPeer) {
+    static_cast<TFormPeer&>(formPeer).PlaceWindow(false);
 }
 
 bool TWin32Peer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -638,6 +871,16 @@ bool TFormPeer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         return true;
     case WM_ERASEBKGND:
         return false;
+    case DpiChangedMessage: {
+        // Moved to a monitor of another density: the layout is scaled again, in the rectangle the system suggests.
+        Dpi = HIWORD(wParam) ? HIWORD(wParam) : DesignDpi;
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+        ::SetWindowPos(FWindow.Get(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                       suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        Place();
+        ::InvalidateRect(FWindow.Get(), nullptr, TRUE);
+        return true;
+    }
     default:
         return TWin32Peer::HandleMessage(message, wParam, lParam, result);
     }
@@ -692,7 +935,11 @@ TChildSpec SpecOf(TControl& control) {
         style |= memo->WordWrap() ? 0 : ES_AUTOHSCROLL;
         style |= memo->ReadOnly() ? ES_READONLY : ES_WANTRETURN;
         TScrollStyle bars = memo->ScrollBars();
-        style |= (bars == TScrollStyle::Vertical || bars == TScrollStyle::Both) ? WS_VSCROLL : 0;
+        // A bar that shows only when needed is made with the window, so that the edit keeps its range and thumb up
+        // to date; FitScrollBar hides it while the text fits.
+        bool vertical =
+            bars == TScrollStyle::Vertical || bars == TScrollStyle::Both || bars == TScrollStyle::AutoVertical;
+        style |= vertical ? WS_VSCROLL : 0;
         style |= (bars == TScrollStyle::Horizontal || bars == TScrollStyle::Both) ? WS_HSCROLL : 0;
         spec = {"EDIT", style, memo->Border() ? DWORD(WS_EX_CLIENTEDGE) : DWORD(0), MemoText(memo->Lines())};
     } else if (auto* check = dynamic_cast<TCheckBox*>(&control)) {
@@ -717,19 +964,11 @@ TChildSpec SpecOf(TControl& control) {
     return spec;
 }
 
-void CreateChildren(TControl& parent, HWND parentWindow, POINT origin);
-
-void CreateChild(TControl& control, HWND parentWindow, POINT origin) {
-    auto* pages = dynamic_cast<TPageControl*>(&control);
-    if (pages && !pages->AnyTabVisible()) {
-        // Without tabs only the sheets show.
-        control.SetPeer(std::make_unique<TWin32Peer>(control, nullptr, origin));
-        CreateChildren(control, parentWindow, origin);
-        ShowActiveSheet(*pages);
-        return;
-    }
+// The control's window, made where the layout places it at the form's dpi, with its font and state.
+HWND MakeControlWindow(TControl& control, HWND parentWindow, const TControl& windowParent, UINT id) {
     TChildSpec spec = SpecOf(control);
-    RECT r = PlaceOf(control, origin);
+    const int dpi = DpiOf(control);
+    RECT r = PlaceOf(control, windowParent, dpi);
     bool visible = control.Visible();
     if (auto* sheet = dynamic_cast<TTabSheet*>(&control)) {
         visible = visible && sheet->PageControl().ActivePage() == sheet;
@@ -737,11 +976,8 @@ void CreateChild(TControl& control, HWND parentWindow, POINT origin) {
     DWORD style = WS_CHILD | spec.Style | (visible ? WS_VISIBLE : 0) | (control.Enabled() ? 0 : WS_DISABLED);
     HWND window = ::CreateWindowExA(spec.ExStyle, spec.ClassName, spec.Text.c_str(), style, r.left, r.top,
                                     r.right - r.left, r.bottom - r.top, parentWindow,
-                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(NextChildId++)), Instance, nullptr);
-    control.SetPeer(std::make_unique<TWin32Peer>(control, window, origin));
-    auto* peer = static_cast<TWin32Peer*>(control.Peer());
-    ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Gdi().Font(control.Font())), FALSE);
-
+                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), Instance, nullptr);
+    ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Gdi().Font(control.Font(), dpi)), FALSE);
     if (auto* check = dynamic_cast<TCheckBox*>(&control)) {
         ::SendMessageA(window, BM_SETCHECK, check->Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
     } else if (dynamic_cast<TEdit*>(&control)) {
@@ -749,25 +985,61 @@ void CreateChild(TControl& control, HWND parentWindow, POINT origin) {
     } else if (auto* bar = dynamic_cast<TProgressBar*>(&control)) {
         ::SendMessageA(window, PBM_SETRANGE32, bar->Min(), bar->Max());
         ::SendMessageA(window, PBM_SETPOS, bar->Position(), 0);
-    } else if (dynamic_cast<TImage*>(&control)) {
-        peer->LoadPicture();
     }
+    return window;
+}
 
-    if (pages) {
-        FillTabs(*pages, window);
-        CreateChildren(control, parentWindow, origin);
-        // The tab strip lies beneath its sheets.
-        ::SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    } else if (dynamic_cast<TGroupBox*>(&control)) {
-        CreateChildren(control, parentWindow, POINT{r.left, r.top});
-    } else if (dynamic_cast<TContainer*>(&control)) {
-        CreateChildren(control, window, POINT{0, 0});
+void TWin32Peer::Recreate() {
+    HWND old = FWindow.Get();
+    if (!old) {
+        return;
+    }
+    const bool focused = ::GetFocus() == old;
+    HWND fresh = MakeControlWindow(FControl, ::GetParent(old), FWindowParent, static_cast<UINT>(::GetDlgCtrlID(old)));
+    // The new window takes the old one's place in the Tab order, just after it, before the old one goes.
+    ::SetWindowPos(fresh, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    FWindow = TWindowHandle(fresh);
+    ::SetWindowLongPtrA(fresh, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    FitScrollBar();
+    if (focused) {
+        ::SetFocus(fresh);
     }
 }
 
-void CreateChildren(TControl& parent, HWND parentWindow, POINT origin) {
+void CreateChildren(TControl& parent, HWND parentWindow, const TControl& windowParent);
+
+void CreateChild(TControl& control, HWND parentWindow, const TControl& windowParent) {
+    auto* pages = dynamic_cast<TPageControl*>(&control);
+    if (pages && !pages->AnyTabVisible()) {
+        // Without tabs only the sheets show.
+        control.SetPeer(std::make_unique<TWin32Peer>(control, nullptr, windowParent));
+        CreateChildren(control, parentWindow, windowParent);
+        ShowActiveSheet(*pages);
+        return;
+    }
+    HWND window = MakeControlWindow(control, parentWindow, windowParent, NextChildId++);
+    control.SetPeer(std::make_unique<TWin32Peer>(control, window, windowParent));
+    auto* peer = static_cast<TWin32Peer*>(control.Peer());
+    if (dynamic_cast<TImage*>(&control)) {
+        peer->LoadPicture();
+    }
+    peer->FitScrollBar();
+
+    if (pages) {
+        FillTabs(*pages, window);
+        CreateChildren(control, parentWindow, windowParent);
+        // The tab strip lies beneath its sheets.
+        ::SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    } else if (dynamic_cast<TGroupBox*>(&control)) {
+        CreateChildren(control, parentWindow, windowParent);
+    } else if (dynamic_cast<TContainer*>(&control)) {
+        CreateChildren(control, window, control);
+    }
+}
+
+void CreateChildren(TControl& parent, HWND parentWindow, const TControl& windowParent) {
     for (TControl* child : parent.Controls()) {
-        CreateChild(*child, parentWindow, origin);
+        CreateChild(*child, parentWindow, windowParent);
     }
 }
 
@@ -780,12 +1052,12 @@ void AddMenuItems(TFormPeer& peer, HMENU menu, const std::vector<TMenuItem*>& it
         if (!item->Items().empty()) {
             HMENU popup = ::CreatePopupMenu();
             // The popup belongs to its parent menu from here on.
-            ::AppendMenuA(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), item->Caption().c_str());
+            ::AppendMenuA(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), MenuText(*item).c_str());
             AddMenuItems(peer, popup, item->Items(), false);
             continue;
         }
         UINT id = NextMenuId++;
-        ::AppendMenuA(menu, MF_STRING | (item->Enabled() ? MF_ENABLED : MF_GRAYED), id, item->Caption().c_str());
+        ::AppendMenuA(menu, MF_STRING | (item->Enabled() ? MF_ENABLED : MF_GRAYED), id, MenuText(*item).c_str());
         peer.MenuItems[id] = item;
         item->SetPeer(std::make_unique<TMenuPeer>(*item, menu, id));
     }
@@ -796,8 +1068,31 @@ HWND OwnerWindow(const TForm* form) {
     return form ? HandleOf(*form) : nullptr;
 }
 
+// A key pressed in a form that a menu item of the form has as its short cut chooses that item.
+bool DispatchShortCut(const MSG& message, HWND root) {
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) {
+        return false;
+    }
+    TWin32Peer* peer = PeerOf(root);
+    auto* form = peer ? dynamic_cast<TForm*>(&peer->Control()) : nullptr;
+    if (!form || !form->Menu() || !::IsWindowEnabled(root)) {
+        return false;
+    }
+    TShortCut key{static_cast<int>(message.wParam), ::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_SHIFT) < 0,
+                  ::GetKeyState(VK_MENU) < 0};
+    TMenuItem* item = form->Menu()->FindShortCut(key);
+    if (!item || !item->Reachable() || !item->Items().empty()) {
+        return false;
+    }
+    form->Application().HandleEvent([item] { item->Click(); });
+    return true;
+}
+
 void DispatchOne(MSG& message) {
     HWND root = message.hwnd ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    if (root && DispatchShortCut(message, root)) {
+        return;
+    }
     if (root && PeerOf(root) && ::IsDialogMessageA(root, &message)) {
         return;
     }
@@ -819,34 +1114,13 @@ HWND Win32Handle(const TControl& control) {
 }
 
 void TWin32Windows::CreateWindows(TForm& form) {
-    bool dialog = form.BorderStyle() == TBorderStyle::Dialog;
-    DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | (dialog ? WS_POPUP | DS_MODALFRAME : WS_MINIMIZEBOX);
-    DWORD exStyle = WS_EX_CONTROLPARENT | (dialog ? WS_EX_DLGMODALFRAME : 0);
     HWND owner = OwnerWindow(form.Owner());
-    bool menu = form.Menu() && !form.Menu()->Items().empty();
-    RECT r{0, 0, form.Width(), form.Height()};
-    ::AdjustWindowRectEx(&r, style, menu ? TRUE : FALSE, exStyle);
-    int width = r.right - r.left;
-    int height = r.bottom - r.top;
-    int left = form.Left();
-    int top = form.Top();
-    if (form.Position() == TFormPosition::OwnerFormCenter && owner) {
-        RECT o;
-        ::GetWindowRect(owner, &o);
-        left = o.left + (o.right - o.left - width) / 2;
-        top = o.top + (o.bottom - o.top - height) / 2;
-    }
-    if (form.Position() == TFormPosition::ScreenCenter) {
-        RECT area{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-        left = area.left + (area.right - area.left - width) / 2;
-        top = area.top + (area.bottom - area.top - height) / 2;
-    }
-    HWND window = ::CreateWindowExA(exStyle, FormClass, form.Caption().c_str(), style, left, top, width, height, owner,
-                                    nullptr, Instance, nullptr);
+    // Made at the layout's size first: its dpi, and so its real size, is known once it exists.
+    HWND window = ::CreateWindowExA(FormExStyle(form), FormClass, form.Caption().c_str(), FormStyle(form), form.Left(),
+                                    form.Top(), form.Width(), form.Height(), owner, nullptr, Instance, nullptr);
     form.SetPeer(std::make_unique<TFormPeer>(form, window));
     auto* peer = static_cast<TFormPeer*>(form.Peer());
-    ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Gdi().Font(form.Font())), FALSE);
+    ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Gdi().Font(form.Font(), peer->Dpi)), FALSE);
 
     if (!form.Icon().empty()) {
         peer->BigIcon = TIconHandle(
@@ -858,14 +1132,13 @@ void TWin32Windows::CreateWindows(TForm& form) {
         ::SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(peer->BigIcon.Get()));
         ::SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(peer->SmallIcon.Get()));
     }
-    if (menu) {
-        TMenuHandle bar(::CreateMenu());
-        AddMenuItems(*peer, bar.Get(), form.Menu()->Items(), true);
-        ::SetMenu(window, bar.Get());
-        // The window owns its menu now.
-        bar.Detach();
+    if (form.Menu() && !form.Menu()->Items().empty()) {
+        peer->Menu = TMenuHandle(::CreateMenu());
+        AddMenuItems(*peer, peer->Menu.Get(), form.Menu()->Items(), true);
+        ::SetMenu(window, peer->Menu.Get());
     }
-    CreateChildren(form, window, POINT{0, 0});
+    peer->PlaceWindow(true);
+    CreateChildren(form, window, form);
     UINT_PTR timerId = 1;
     for (TTimer* timer : form.Timers()) {
         peer->Timers[timerId] = timer;

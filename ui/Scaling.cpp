@@ -1,0 +1,62 @@
+#include "ui/Scaling.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace tessary {
+
+int ScaleValue(int value, int dpi) {
+    if (dpi <= 0 || dpi == DesignDpi) {
+        return value;
+    }
+    const std::int64_t product = static_cast<std::int64_t>(value) * dpi;
+    const std::int64_t magnitude = ((product < 0 ? -product : product) + DesignDpi / 2) / DesignDpi;
+    return static_cast<int>(product < 0 ? -magnitude : magnitude);
+}
+
+TRect ScaleRect(const TRect& rect, int dpi) {
+    const int left = ScaleValue(rect.Left, dpi);
+    const int top = ScaleValue(rect.Top, dpi);
+    return {left, top, ScaleValue(rect.Left + rect.Width, dpi) - left, ScaleValue(rect.Top + rect.Height, dpi) - top};
+}
+
+TRect FormRect(const TControl& control) {
+    const TControl* parent = control.Parent();
+    if (!parent) {
+        return {0, 0, control.Width(), control.Height()};
+    }
+    TRect own = control.Bounds();
+    if (auto* sheet = dynamic_cast<const TTabSheet*>(&control)) {
+        own = sheet->PageControl().SheetArea();
+    }
+    const TRect outer = FormRect(*parent);
+    return {outer.Left + own.Left, outer.Top + own.Top, own.Width, own.Height};
+}
+
+TRect ScaledRect(const TControl& control, const TControl& within, int dpi) {
+    const TRect place = ScaleRect(FormRect(control), dpi);
+    const TRect origin = ScaleRect(FormRect(within), dpi);
+    return {place.Left - origin.Left, place.Top - origin.Top, place.Width, place.Height};
+}
+
+int LabelRoom(const TControl& label, int dpi) {
+    const TControl* parent = label.Parent();
+    if (!parent) {
+        return ScaleValue(label.Width(), dpi);
+    }
+    const TRect own = ScaledRect(label, *parent, dpi);
+    int right = ScaledRect(*parent, *parent, dpi).Width - std::max(0, own.Left);
+    for (const TControl* sibling : parent->Controls()) {
+        if (sibling == &label || !sibling->Visible() || dynamic_cast<const TTabSheet*>(sibling)) {
+            continue;
+        }
+        const TRect other = ScaledRect(*sibling, *parent, dpi);
+        const bool sameRows = other.Top < own.Top + own.Height && own.Top < other.Top + other.Height;
+        if (sameRows && other.Left > own.Left) {
+            right = std::min(right, other.Left);
+        }
+    }
+    return std::max(own.Width, right - own.Left);
+}
+
+} // namespace tessary
