@@ -25,6 +25,8 @@ std::uint16_t Le16(const std::uint8_t* p) {
 struct TCertificateTable {
     std::int64_t Offset = 0;
     std::int64_t Size = 0;
+    std::int64_t EntryAt = 0;    // file offset of the security entry itself
+    std::int64_t ChecksumAt = 0; // file offset of the optional header's checksum, which signing tools set
 };
 
 // The certificate table named by the security entry of the PE data directories, when the file is a PE image
@@ -59,7 +61,11 @@ std::optional<TCertificateTable> CertificateTableOf(TStream& file) {
     if (Le32(optional + countAt) <= kSecurityEntry)
         return std::nullopt;
     const std::uint8_t* entry = optional + directoriesAt + 8 * kSecurityEntry;
-    TCertificateTable table{Le32(entry), Le32(entry + 4)}; // a file offset, unlike the other entries
+    constexpr std::int64_t kChecksumAt = 64;
+    const std::int64_t optionalAt = pe + 4 + kFileHeaderSize;
+    TCertificateTable table{Le32(entry), Le32(entry + 4), // a file offset, unlike the other entries
+                            optionalAt + static_cast<std::int64_t>(directoriesAt + 8 * kSecurityEntry),
+                            optionalAt + kChecksumAt};
     if (table.Offset == 0 || table.Size == 0)
         return std::nullopt;
     return table;
@@ -126,6 +132,17 @@ TPackageExtent FindPackageExtent(TStream& file) {
     if (PackageFillsExtent(file, size))
         return whole;
     return {table->Offset, true}; // signed, and the package in front of the table is damaged
+}
+
+void DropStaleCertificateEntry(TStream& image) {
+    const auto table = CertificateTableOf(image);
+    if (!table || table->Offset + table->Size <= image.Size())
+        return;
+    const std::uint8_t zeros[8] = {};
+    image.SetPosition(table->EntryAt);
+    image.WriteBuffer(zeros, 8);
+    image.SetPosition(table->ChecksumAt);
+    image.WriteBuffer(zeros, 4);
 }
 
 } // namespace tessary

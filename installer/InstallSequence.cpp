@@ -5,6 +5,7 @@
 #include "core/FileSystem.h"
 #include "core/Guid.h"
 #include "core/InstallerPackage.h"
+#include "core/PackageEnd.h"
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
@@ -152,7 +153,11 @@ TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& pac
         // Entry 0 is this very program, stored as it is: it serves again as the uninstaller.
         const std::string path = folder + UninstallerFileName;
         undo.File(path);
-        ExtractInstallerEntry(package, TInstallerEntry::Program, path);
+        // A signed installer's program names the certificate table that stays behind in the installer.
+        TMemoryStream program;
+        package.CopyEntryTo(EntryIndex(TInstallerEntry::Program), false, program);
+        DropStaleCertificateEntry(program);
+        WriteWholeFile(path, program.Bytes().data(), program.Bytes().size());
         result.Files.push_back(UninstallerFileName);
         bytes += static_cast<std::uint64_t>(package.Size(EntryIndex(TInstallerEntry::Program)));
     }

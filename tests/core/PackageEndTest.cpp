@@ -205,3 +205,26 @@ TEST(PackageEnd, DecompileReadsOnlyTheExtent) {
         EXPECT_THROW(reader.Decompile(stream, bad), EReadError);
     }
 }
+
+TEST(PackageEnd, ProgramCopiedOutOfASignedInstallerDropsItsStaleCertificateEntry) {
+    for (bool plus : {false, true}) {
+        SCOPED_TRACE(plus ? "PE32+" : "PE32");
+        const std::string program = MinimalPe(plus);
+        // Signing the whole installer writes the table's place, far behind the program, into the program's header.
+        const std::string signedInstaller = Sign(Installer(program), plus);
+        const std::string copied = signedInstaller.substr(0, program.size());
+        TMemoryStream image = Stream(copied);
+        DropStaleCertificateEntry(image);
+        EXPECT_EQ(image.AsString(), program) << "the copy is the plain program again";
+
+        // A program signed on its own keeps its signature: its table lies inside it.
+        const std::string selfSigned = Sign(program, plus);
+        TMemoryStream own = Stream(selfSigned);
+        DropStaleCertificateEntry(own);
+        EXPECT_EQ(own.AsString(), selfSigned);
+
+        TMemoryStream text = Stream("no program at all");
+        DropStaleCertificateEntry(text);
+        EXPECT_EQ(text.AsString(), "no program at all");
+    }
+}
