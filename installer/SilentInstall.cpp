@@ -113,6 +113,10 @@ int RunSilentInstall(const std::string& exePath, const std::string& logFile, TSy
         log.Add("Error: " + OneLine(error.what()));
         exitCode = ExitFailed;
     }
+    return FinishSilentLog(log, logFile, exitCode);
+}
+
+int FinishSilentLog(TStringList& log, const std::string& logFile, int exitCode) {
     log.Add("Exit code: " + std::to_string(exitCode));
     if (!logFile.empty()) {
         try {

@@ -2,6 +2,8 @@
 // boxes or pauses, the licence taken as accepted; the exit code tells the outcome and the log tells why.
 #pragma once
 
+#include "core/StringList.h"
+
 #include "installer/ActiveDesktop.h"
 #include "installer/Uninstall.h"
 
@@ -34,6 +36,10 @@ std::vector<std::string> SplitArguments(std::string_view commandLine);
 // "/S", "/LOG=file" and "/UNINSTALL", in any letter case; "/CLEANUP=handle" takes every later argument as a path.
 // Anything else is ignored.
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// Ends a silent run: the exit code as the log's last line, the log written to logFile when one is named (a log that
+// cannot be written is passed over: the exit code still tells the outcome). Returns exitCode.
+int FinishSilentLog(TStringList& log, const std::string& logFile, int exitCode);
 
 // Reads the package from exePath and installs it into the documents folder. The log file, when named, is written
 // (replaced) at the end, with the progress and, on failure, the error's message.

@@ -198,15 +198,7 @@ int RunUninstall(const std::string& exePath, IUninstallUI* ui, const std::string
         if (ui && std::string(error.what()) != "Cancelled by the user")
             ui->Tell(error.what(), true);
     }
-    log.Add("Exit code: " + std::to_string(exitCode));
-    if (!logFile.empty()) {
-        try {
-            WriteWholeFile(logFile, log.Text());
-        } catch (const std::exception&) {
-            // Nowhere left to tell it; the exit code still does.
-        }
-    }
-    return exitCode;
+    return FinishSilentLog(log, logFile, exitCode);
 }
 
 } // namespace tessary

@@ -5,6 +5,8 @@
 
 #include "support/TempDir.h"
 
+#include "support/Message.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,15 +22,6 @@ using namespace tessary;
 using namespace tessary::test;
 
 namespace {
-std::string Message(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 const std::string kOld = "the installer as it was before, which must survive a failed write\r\n";
 } // namespace
 

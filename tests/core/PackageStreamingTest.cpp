@@ -9,6 +9,8 @@
 
 #include "support/TempDir.h"
 
+#include "support/Message.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -43,15 +45,6 @@ Bytes Zlib(const Bytes& data, int level = 9) {
 // One entry of stored bytes with the given claims.
 Bytes OneEntry(const Bytes& stored, std::int32_t size, std::int32_t storedSize) {
     return Cat({stored, Le32(size), Le32(storedSize), Le32(1)});
-}
-
-std::string Message(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 // Counts what is written and keeps nothing, to show how far a reader went before it stopped.

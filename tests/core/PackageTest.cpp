@@ -3,6 +3,8 @@
 #include "core/Exceptions.h"
 #include "core/Streams.h"
 
+#include "support/Message.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -11,6 +13,8 @@
 #include <string>
 
 using namespace tessary;
+
+using tessary::test::Message;
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;
@@ -49,15 +53,6 @@ std::unique_ptr<TDecompileStream> Read(const Bytes& package) {
 
 Bytes Entry(TDecompileStream& reader, std::int32_t index, bool force) {
     return reader.GetStream(index, force)->Bytes();
-}
-
-std::string Message(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 Bytes Pseudorandom(std::size_t n, std::uint32_t seed) {

@@ -5,10 +5,14 @@
 
 #include "support/TempDir.h"
 
+#include "support/Message.h"
+
 #include <gtest/gtest.h>
 
 using namespace tessary;
 using tessary::test::TempDir;
+
+using tessary::test::Message;
 
 namespace {
 std::string Inflate(const std::string& path, std::int32_t index) {
@@ -33,15 +37,6 @@ std::string Settings(const std::string& bg, const std::string& extra = "") {
     return "[MetaData]\r\nVersion=3\r\nGUID=\r\n\r\n[FlashFiles]\r\nCount=0\r\n\r\n[Settings]\r\nFileTitle=T\r\n"
            "BackgroundColor=" +
            bg + "\r\nTextColor=clBlack\r\nTextBGColor=clBlack\r\n" + extra;
-}
-
-std::string Message(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 bool SameProject(const TProject& a, const TProject& b) {
