@@ -1,4 +1,4 @@
-// Work spread over the processor's cores. One implementation each in ParallelWin32.cpp / ParallelPosix.cpp.
+// Work spread over the processor's cores, on the worker threads of WorkerThread.h.
 #pragma once
 
 #include <cstddef>

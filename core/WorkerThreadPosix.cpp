@@ -1,5 +1,7 @@
+#include "core/Parallel.h"
 #include "core/WorkerThread.h"
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
@@ -38,6 +40,10 @@ void TMutex::lock() {
 }
 void TMutex::unlock() {
     FImpl->Mutex.unlock();
+}
+
+int ProcessorCount() {
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 } // namespace tessary

@@ -1,8 +1,10 @@
+#include "core/Parallel.h"
 #include "core/WorkerThread.h"
 
 #include "core/Exceptions.h"
 #include "core/HandlesWin32.h"
 
+#include <algorithm>
 #include <process.h>
 #include <windows.h>
 
@@ -56,6 +58,12 @@ void TMutex::lock() {
 }
 void TMutex::unlock() {
     ::LeaveCriticalSection(&FImpl->Section);
+}
+
+int ProcessorCount() {
+    SYSTEM_INFO info{};
+    ::GetSystemInfo(&info);
+    return std::max(1, static_cast<int>(info.dwNumberOfProcessors));
 }
 
 } // namespace tessary
