@@ -9,6 +9,7 @@
 
 #include "support/TempDir.h"
 
+#include "support/Bytes.h"
 #include "support/Message.h"
 
 #include <gtest/gtest.h>
@@ -20,20 +21,6 @@ using namespace tessary;
 using namespace tessary::test;
 
 namespace {
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes Le32(std::int32_t v) {
-    auto u = static_cast<std::uint32_t>(v);
-    return {std::uint8_t(u), std::uint8_t(u >> 8), std::uint8_t(u >> 16), std::uint8_t(u >> 24)};
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes r;
-    for (const auto& p : parts)
-        r.insert(r.end(), p.begin(), p.end());
-    return r;
-}
-
 Bytes Zlib(const Bytes& data, int level = 9) {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     Bytes out(size);

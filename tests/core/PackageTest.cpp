@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/Streams.h"
 
+#include "support/Bytes.h"
 #include "support/Message.h"
 
 #include <gtest/gtest.h>
@@ -14,25 +15,11 @@
 
 using namespace tessary;
 
-using tessary::test::Message;
+using namespace tessary::test;
 
 namespace {
-using Bytes = std::vector<std::uint8_t>;
-
 Bytes B(const std::string& s) {
     return Bytes(s.begin(), s.end());
-}
-
-Bytes Le32(std::int32_t v) {
-    auto u = static_cast<std::uint32_t>(v);
-    return {std::uint8_t(u), std::uint8_t(u >> 8), std::uint8_t(u >> 16), std::uint8_t(u >> 24)};
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes r;
-    for (const auto& p : parts)
-        r.insert(r.end(), p.begin(), p.end());
-    return r;
 }
 
 // Reference zlib stream made independently of the code under test.

@@ -22,6 +22,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/ListFolder.h"
+
 namespace tessary::test {
 
 // Stand-in contents of the entries after the project.
@@ -254,15 +256,6 @@ public:
         return Documents / (std::string(WallpaperBaseFolder) + "/" + title);
     }
 };
-
-inline std::vector<std::string> ListFolder(const std::string& path) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(path, ec))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A wallpaper folder's listing: the given files with the uninstaller and its record beside them.
 inline std::vector<std::string> WithUninstaller(std::vector<std::string> names) {

@@ -4,6 +4,7 @@
 #include "core/SysUtils.h"
 
 #include "BuilderFixture.h"
+#include "support/ListFolder.h"
 #include "support/MinimalPe.h"
 #include "support/Process.h"
 
@@ -17,14 +18,6 @@ using namespace tessary::test;
 namespace {
 const std::string kBuilder = std::string(TESSARY_BINARY_DIR) + "/tools/builder/tessary-build";
 
-std::vector<std::string> ListFolder(const std::string& path) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(path, ec))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 } // namespace
 
 class Builder : public BuilderFixture {
