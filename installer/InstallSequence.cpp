@@ -13,7 +13,6 @@
 #include "installer/WallpaperPage.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 namespace tessary {
@@ -48,7 +47,7 @@ public:
         for (auto it = FFiles.rbegin(); it != FFiles.rend(); ++it) {
             RemoveFile(it->Path);
             if (!it->Aside.empty())
-                std::rename(it->Aside.c_str(), it->Path.c_str());
+                ReplaceFileWith(it->Aside, it->Path);
         }
         for (auto it = FFolders.rbegin(); it != FFolders.rend(); ++it)
             RemoveEmptyDir(*it);
@@ -63,7 +62,7 @@ public:
         TFile file{path, ""};
         if (FileExists(path)) {
             file.Aside = path + "." + NewGuidText() + ".old";
-            if (std::rename(path.c_str(), file.Aside.c_str()) != 0)
+            if (!ReplaceFileWith(path, file.Aside))
                 throw EFCreateError(path, LastSystemErrorMessage());
         }
         FFiles.push_back(file);

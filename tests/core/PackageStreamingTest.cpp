@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 
 #include "support/Bytes.h"
+#include "support/CountingStream.h"
 #include "support/Message.h"
 
 #include <gtest/gtest.h>
@@ -33,18 +34,6 @@ Bytes Zlib(const Bytes& data, int level = 9) {
 Bytes OneEntry(const Bytes& stored, std::int32_t size, std::int32_t storedSize) {
     return Cat({stored, Le32(size), Le32(storedSize), Le32(1)});
 }
-
-// Counts what is written and keeps nothing, to show how far a reader went before it stopped.
-class TCountingStream : public TStream {
-public:
-    std::int64_t Written = 0;
-    std::int64_t Read(void*, std::int64_t) override { return 0; }
-    std::int64_t Write(const void*, std::int64_t count) override {
-        Written += count;
-        return count;
-    }
-    std::int64_t Seek(std::int64_t, TSeekOrigin) override { return Written; }
-};
 
 // Text in places, noise in others: blocks of both kinds, as in a movie with a compressed video stream.
 Bytes Mixed(std::size_t n, std::uint32_t seed) {

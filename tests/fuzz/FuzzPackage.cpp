@@ -4,6 +4,8 @@
 #include "core/DecompileUnit.h"
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
+#include "support/CountingStream.h"
+#include "tests/fuzz/FuzzFolder.h"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -13,16 +15,9 @@
 #include <string>
 
 using namespace tessary;
+using namespace tessary::test;
 
 namespace {
-const std::string& Folder() {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/tessary-fuzz-XXXXXX";
-        return std::string(::mkdtemp(pattern)) + "/";
-    }();
-    return folder;
-}
-
 int FilesIn(const std::string& folder) {
     int n = 0;
     if (DIR* d = ::opendir(folder.c_str())) {
@@ -33,16 +28,6 @@ int FilesIn(const std::string& folder) {
     return n;
 }
 
-class TCountingStream : public TStream {
-public:
-    std::int64_t Written = 0;
-    std::int64_t Read(void*, std::int64_t) override { return 0; }
-    std::int64_t Write(const void*, std::int64_t count) override {
-        Written += count;
-        return count;
-    }
-    std::int64_t Seek(std::int64_t, TSeekOrigin) override { return Written; }
-};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

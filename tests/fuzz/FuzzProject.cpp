@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/ProjectUnit.h"
+#include "tests/fuzz/FuzzFolder.h"
 
 #include <unistd.h>
 
@@ -11,16 +12,9 @@
 #include <string>
 
 using namespace tessary;
+using namespace tessary::test;
 
 namespace {
-const std::string& Folder() {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/tessary-fuzz-XXXXXX";
-        return std::string(::mkdtemp(pattern)) + "/";
-    }();
-    return folder;
-}
-
 void Load(const std::vector<std::uint8_t>& file) {
     const std::string path = Folder() + "p.qvtx";
     WriteWholeFile(path, file.data(), file.size());
