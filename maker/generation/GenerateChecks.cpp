@@ -1,6 +1,7 @@
 #include "maker/generation/InstallerBuilder.h"
 
 #include "core/FileSystem.h"
+#include "core/InstallerPackage.h"
 #include "core/SysUtils.h"
 
 #include <vector>
@@ -21,8 +22,8 @@ std::vector<TInput> InputsOf(const TGenerateFiles& files, const std::string& pro
         {"installer program", files.Stub, TProjectPage::Output, true},
     };
     if (IsFlashVideo(files.FlashFile)) {
-        inputs.push_back({"player file", files.DataFolder + "FLVPlayer.swf", TProjectPage::Output, false});
-        inputs.push_back({"player file", files.DataFolder + "swfobject.js", TProjectPage::Output, false});
+        inputs.push_back({"player file", files.DataFolder + PlayerDataFile, TProjectPage::Output, false});
+        inputs.push_back({"player file", files.DataFolder + ScriptDataFile, TProjectPage::Output, false});
     }
     if (!projectFile.empty())
         inputs.push_back({"project file", projectFile, TProjectPage::Output, false});
