@@ -87,7 +87,11 @@ void TControl::SetCursor(TCursor cursor) {
 }
 
 void TControl::SetTabStop(bool tabStop) {
+    if (tabStop == FTabStop) {
+        return;
+    }
     FTabStop = tabStop;
+    Changed(TChange::Style);
 }
 
 void TControl::Repaint() {
@@ -130,8 +134,11 @@ std::vector<TControl*> TContainer::TabSequence() const {
 TLabel::TLabel(TContainer& parent) : TControl(parent.Form(), &parent) {}
 
 void TLabel::SetWordWrap(bool wordWrap) {
+    if (wordWrap == FWordWrap) {
+        return;
+    }
     FWordWrap = wordWrap;
-    Changed(TChange::Caption);
+    Changed(TChange::Style);
 }
 
 TEdit::TEdit(TContainer& parent) : TControl(parent.Form(), &parent) {
@@ -228,8 +235,11 @@ TButton::TButton(TContainer& parent) : TControl(parent.Form(), &parent) {
 }
 
 void TButton::SetDefault(bool isDefault) {
+    if (isDefault == FDefault) {
+        return;
+    }
     FDefault = isDefault;
-    Changed(TChange::Caption);
+    Changed(TChange::Style);
 }
 
 void TButton::SetCancel(bool isCancel) {

@@ -30,10 +30,29 @@ enum class TChange {
     ActivePage,
     TabVisible,
     Position, // progress bar range or position
-    Picture,
-    Timer, // interval or enabled state of a timer
+    Picture,  // bitmap of an image, icon of a form
+    Timer,    // interval or enabled state of a timer
     Repaint,
-    Style, // word wrap, scroll bars or border of a memo: what the window was made with
+    // A style of the window: tab stop; word wrap of a label or memo; scroll bars and border of a memo; the default
+    // button; a form's border style
+    Style,
+    Placement, // a form's position: where its window goes on the screen
+};
+
+// What a control is, for a backend that makes a different window for each kind.
+enum class TControlKind {
+    Form,
+    Label,
+    Edit,
+    Memo,
+    CheckBox,
+    Button,
+    Panel,
+    GroupBox,
+    ProgressBar,
+    Image,
+    PageControl,
+    TabSheet,
 };
 
 class TPeer {
@@ -89,6 +108,7 @@ class TControl : public TComponent {
 public:
     ~TControl() override;
 
+    virtual TControlKind Kind() const = 0;
     TControl* Parent() const { return FParent; }
     const std::vector<TControl*>& Controls() const { return FControls; }
 
@@ -156,6 +176,7 @@ protected:
 class TLabel : public TControl {
 public:
     explicit TLabel(TContainer& parent);
+    TControlKind Kind() const override { return TControlKind::Label; }
     const std::string& Caption() const { return CaptionText(); }
     void SetCaption(const std::string& caption) { SetCaptionText(caption); }
     bool WordWrap() const { return FWordWrap; }
@@ -168,6 +189,7 @@ private:
 class TEdit : public TControl {
 public:
     explicit TEdit(TContainer& parent);
+    TControlKind Kind() const override { return TControlKind::Edit; }
     const std::string& Text() const { return FText; }
     void SetText(const std::string& text);
 
@@ -186,6 +208,7 @@ enum class TScrollStyle { None, Vertical, Horizontal, Both, AutoVertical };
 class TMemo : public TControl {
 public:
     explicit TMemo(TContainer& parent);
+    TControlKind Kind() const override { return TControlKind::Memo; }
     const TStringList& Lines() const { return FLines; }
     void SetLines(const TStringList& lines);
     void AddLine(const std::string& line);
@@ -211,6 +234,7 @@ private:
 class TCheckBox : public TControl {
 public:
     explicit TCheckBox(TContainer& parent);
+    TControlKind Kind() const override { return TControlKind::CheckBox; }
     const std::string& Caption() const { return CaptionText(); }
     void SetCaption(const std::string& caption) { SetCaptionText(caption); }
     bool Checked() const { return FChecked; }
@@ -226,6 +250,7 @@ private:
 class TButton : public TControl {
 public:
     explicit TButton(TContainer& parent);
+    TControlKind Kind() const override { return TControlKind::Button; }
     const std::string& Caption() const { return CaptionText(); }
     void SetCaption(const std::string& caption) { SetCaptionText(caption); }
     // Enter presses the default button and Esc the cancel button of the page that shows them.
@@ -244,6 +269,7 @@ enum class TBevel { None, Lowered, Raised };
 class TPanel : public TContainer {
 public:
     explicit TPanel(TContainer& parent);
+    TControlKind Kind() const override { return TControlKind::Panel; }
     TBevel Bevel() const { return FBevel; }
     void SetBevel(TBevel bevel);
 
@@ -254,6 +280,7 @@ private:
 class TGroupBox : public TContainer {
 public:
     explicit TGroupBox(TContainer& parent);
+    TControlKind Kind() const override { return TControlKind::GroupBox; }
     const std::string& Caption() const { return CaptionText(); }
     void SetCaption(const std::string& caption) { SetCaptionText(caption); }
 };
@@ -261,6 +288,7 @@ public:
 class TProgressBar : public TControl {
 public:
     explicit TProgressBar(TContainer& parent);
+    TControlKind Kind() const override { return TControlKind::ProgressBar; }
     int Min() const { return FMin; }
     int Max() const { return FMax; }
     void SetRange(int min, int max);
@@ -277,6 +305,7 @@ private:
 class TImage : public TControl {
 public:
     explicit TImage(TContainer& parent);
+    TControlKind Kind() const override { return TControlKind::Image; }
     const std::string& Picture() const { return FPicture; }
     void SetPicture(const std::string& resourceName);
     // clNone: drawn opaque.
@@ -291,6 +320,7 @@ private:
 class TTabSheet : public TContainer {
 public:
     explicit TTabSheet(TPageControl& pageControl);
+    TControlKind Kind() const override { return TControlKind::TabSheet; }
     TPageControl& PageControl() const;
     const std::string& Caption() const { return CaptionText(); }
     void SetCaption(const std::string& caption) { SetCaptionText(caption); }
@@ -309,6 +339,7 @@ private:
 class TPageControl : public TControl {
 public:
     explicit TPageControl(TContainer& parent);
+    TControlKind Kind() const override { return TControlKind::PageControl; }
     // The sheets, in the order they were created.
     std::vector<TTabSheet*> Sheets() const;
     TTabSheet* ActivePage() const { return FActivePage; }

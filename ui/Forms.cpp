@@ -32,6 +32,30 @@ void TForm::SetClientSize(int width, int height) {
     SetBounds(Left(), Top(), width, height);
 }
 
+void TForm::SetBorderStyle(TBorderStyle style) {
+    if (style == FBorderStyle) {
+        return;
+    }
+    FBorderStyle = style;
+    Changed(TChange::Style);
+}
+
+void TForm::SetPosition(TFormPosition position) {
+    if (position == FPosition) {
+        return;
+    }
+    FPosition = position;
+    Changed(TChange::Placement);
+}
+
+void TForm::SetIcon(const std::string& resourceName) {
+    if (resourceName == FIcon) {
+        return;
+    }
+    FIcon = resourceName;
+    Changed(TChange::Picture);
+}
+
 void TForm::Show() {
     if (Visible()) {
         return;

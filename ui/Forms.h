@@ -32,6 +32,7 @@ class TForm : public TContainer {
 public:
     explicit TForm(TApplication& application, TForm* owner = nullptr);
     ~TForm() override;
+    TControlKind Kind() const override { return TControlKind::Form; }
 
     TApplication& Application() const { return FApplication; }
     TForm* Owner() const { return FOwner; }
@@ -40,12 +41,13 @@ public:
     void SetCaption(const std::string& caption) { SetCaptionText(caption); }
     void SetClientSize(int width, int height);
     TBorderStyle BorderStyle() const { return FBorderStyle; }
-    void SetBorderStyle(TBorderStyle style) { FBorderStyle = style; }
+    void SetBorderStyle(TBorderStyle style);
     TFormPosition Position() const { return FPosition; }
-    void SetPosition(TFormPosition position) { FPosition = position; }
+    // Where the window goes when it is made; set later, it goes there at once.
+    void SetPosition(TFormPosition position);
     // Name of an icon resource; empty: none.
     const std::string& Icon() const { return FIcon; }
-    void SetIcon(const std::string& resourceName) { FIcon = resourceName; }
+    void SetIcon(const std::string& resourceName);
 
     TMainMenu* Menu() const { return FMenu; }
     const std::vector<TTimer*>& Timers() const { return FTimers; }

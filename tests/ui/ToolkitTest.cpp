@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace tessary;
@@ -400,6 +401,39 @@ TEST_F(ToolkitTest, MemoStyleChangesReachTheWindowBackend) {
     EXPECT_EQ(form.Memo.ScrollBars(), TScrollStyle::AutoVertical);
     EXPECT_FALSE(form.Memo.WordWrap());
     EXPECT_FALSE(form.Memo.Border());
+}
+
+// Styles and the form's frame, place and icon change on a window that is already there: the backend must hear of
+// each, once, and of nothing when the value stays.
+TEST_F(ToolkitTest, WindowStyleSettersTellTheBackendOncePerChange) {
+    const struct {
+        const char* Name;
+        TComponent& Target;
+        std::function<void()> Set;
+        TChange Told;
+    } rows[] = {
+        {"edit tab stop", form.Edit, [&] { form.Edit.SetTabStop(false); }, TChange::Style},
+        {"check box tab stop", form.CheckBox, [&] { form.CheckBox.SetTabStop(false); }, TChange::Style},
+        {"label word wrap", form.Label, [&] { form.Label.SetWordWrap(true); }, TChange::Style},
+        {"default button", form.OkBtn, [&] { form.OkBtn.SetDefault(false); }, TChange::Style},
+        {"border style", form, [&] { form.SetBorderStyle(TBorderStyle::Dialog); }, TChange::Style},
+        {"position", form, [&] { form.SetPosition(TFormPosition::ScreenCenter); }, TChange::Placement},
+        {"icon", form, [&] { form.SetIcon("MAINICON"); }, TChange::Picture},
+    };
+    for (const auto& row : rows) {
+        std::vector<TChange> changes;
+        row.Target.SetPeer(std::make_unique<TChangeRecorder>(changes));
+        row.Set();
+        row.Set();
+        EXPECT_EQ(changes, std::vector<TChange>{row.Told}) << row.Name;
+        row.Target.SetPeer(nullptr);
+    }
+    EXPECT_FALSE(form.Edit.TabStop());
+    EXPECT_TRUE(form.Label.WordWrap());
+    EXPECT_FALSE(form.OkBtn.Default());
+    EXPECT_EQ(form.BorderStyle(), TBorderStyle::Dialog);
+    EXPECT_EQ(form.Position(), TFormPosition::ScreenCenter);
+    EXPECT_EQ(form.Icon(), "MAINICON");
 }
 
 TEST(Scaling, ValuesRoundToTheNearestPixelAsMulDivDoes) {
