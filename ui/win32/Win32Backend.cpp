@@ -168,56 +168,6 @@ TGdiCache& Gdi() {
     return cache;
 }
 
-class TWin32Peer;
-
-TWin32Peer* PeerOf(HWND window) {
-    return window ? reinterpret_cast<TWin32Peer*>(::GetWindowLongPtrA(window, GWLP_USERDATA)) : nullptr;
-}
-
-// The window of a control, and the control whose window is its parent window: controls inside a group box are
-// children of the group box's own parent window, the sheets of a page control children of the page control's.
-class TWin32Peer : public TPeer {
-public:
-    TWin32Peer(TControl& control, HWND window, const TControl& windowParent)
-        : FControl(control), FWindow(window), FWindowParent(windowParent) {
-        if (window) {
-            ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        }
-    }
-
-    HWND Handle() const { return FWindow.Get(); }
-    TControl& Control() const { return FControl; }
-    const TControl& WindowParent() const { return FWindowParent; }
-
-    void Changed(TChange what) override;
-    // Messages to the toolkit's own window classes; false sends them on to DefWindowProc.
-    virtual bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-    // A notification that the control sent to its parent.
-    void Command(WORD code);
-    // Colours of a child control; null leaves them to the system.
-    HBRUSH ChildColors(HDC dc);
-    void DrawImage(const DRAWITEMSTRUCT& item);
-    void LoadPicture();
-    // Puts the window where the layout places it at the form's dpi, with the font of that dpi.
-    void Place();
-    // A memo whose scroll bar shows only while its text does not fit shows or hides it now.
-    void FitScrollBar();
-    // Makes the window again for a change of style that a window cannot take once made.
-    void Recreate();
-
-protected:
-    TControl& FControl;
-    TWindowHandle FWindow;
-    const TControl& FWindowParent;
-    bool FUpdating = false; // the control is taking a change from its window; no echo back
-    TBitmapHandle FBitmap;
-};
-
-HWND HandleOf(const TControl& control) {
-    auto* peer = dynamic_cast<TWin32Peer*>(control.Peer());
-    return peer ? peer->Handle() : nullptr;
-}
-
 std::string WindowText(HWND window) {
     int length = ::GetWindowTextLengthA(window);
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
@@ -235,213 +185,142 @@ std::string MemoText(const TStringList& lines) {
     return text;
 }
 
+// What a window is made as.
+struct TWindowSpec {
+    const char* ClassName = nullptr;
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    std::string Text;
+};
+
+class TWin32Peer;
+class TFormPeer;
+
+TWin32Peer* PeerOf(HWND window) {
+    return window ? reinterpret_cast<TWin32Peer*>(::GetWindowLongPtrA(window, GWLP_USERDATA)) : nullptr;
+}
+
+// The peer this backend gave the control; null before its form's windows are made.
+TWin32Peer* PeerOf(const TControl& control);
+HWND HandleOf(const TControl& control);
 // The dpi of the control's form window; the layout's own before the window is made.
 int DpiOf(const TControl& control);
-// Sizes and places a form's window after its bounds changed.
-void PlaceFormWindow(TWin32Peer& formPeer);
+void CreateChildren(TControl& parent, HWND parentWindow, const TControl& windowParent);
 
-// Where the control's window lies in its parent window, at the dpi. A sheet fills the display area of its tab
-// control, which the control itself knows: its tab strip and frame are not drawn in proportion to the dpi everywhere.
-RECT PlaceOf(const TControl& control, const TControl& windowParent, int dpi) {
-    if (auto* sheet = dynamic_cast<const TTabSheet*>(&control)) {
-        if (HWND tabs = HandleOf(sheet->PageControl())) {
-            RECT area = PlaceOf(sheet->PageControl(), windowParent, dpi);
-            ::SendMessageA(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-            return area;
-        }
-    }
-    TRect r = ScaledRect(control, windowParent, dpi);
-    if (auto* label = dynamic_cast<const TLabel*>(&control); label && !label->WordWrap()) {
-        // Text does not grow in proportion to the dpi: a one-line caption may need more than its scaled box, and
-        // takes it from the free room beside it rather than being cut off.
-        TWindowDc screen(nullptr);
-        TSelection font(screen.Get(), Gdi().Font(label->Font(), dpi));
-        SIZE text{};
-        const std::string& caption = label->Caption();
-        ::GetTextExtentPoint32A(screen.Get(), caption.c_str(), static_cast<int>(caption.size()), &text);
-        if (text.cx > r.Width) {
-            r.Width = std::min<int>(text.cx, LabelRoom(control, dpi));
-        }
-    }
-    return {r.Left, r.Top, r.Left + r.Width, r.Top + r.Height};
+// The window of a control, and the control whose window is its parent window: controls inside a group box are
+// children of the group box's own parent window, the sheets of a page control children of the page control's.
+// Each kind of control has a peer class of its own, chosen once by MakePeer; this one does what all share.
+class TWin32Peer : public TPeer {
+public:
+    TWin32Peer(TControl& control, const TControl& windowParent) : FControl(control), FWindowParent(windowParent) {}
+
+    HWND Handle() const { return FWindow.Get(); }
+    TControl& Control() const { return FControl; }
+
+    // Makes the window in its parent window, then those of the children.
+    virtual void Create(HWND parentWindow);
+    void Changed(TChange what) override;
+    // Messages to the toolkit's own window classes; false sends them on to DefWindowProc.
+    virtual bool HandleMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
+    // A WM_COMMAND notification that the control sent to its parent window.
+    virtual void Command(WORD) {}
+    // A WM_NOTIFY notification; true when it was the control's to handle.
+    virtual bool Notify(const NMHDR&) { return false; }
+    // Colours of the control, asked by its parent window; null leaves them to the system.
+    virtual HBRUSH Colors(HDC) { return nullptr; }
+    virtual void DrawItem(const DRAWITEMSTRUCT&) {}
+    // Where the window lies in its parent window at the dpi.
+    virtual RECT Where(int dpi) const;
+    // Puts the window where the layout places it at the form's dpi, with the font of that dpi; then the children.
+    virtual void Place();
+    void PlaceChildren();
+
+protected:
+    virtual TWindowSpec Spec() const = 0;
+    // Styles that the window's class reads only when the window is made: a change of one makes the window again.
+    virtual DWORD FixedStyles() const { return 0; }
+    virtual bool VisibleWhenMade() const { return FControl.Visible(); }
+    // Gives a window just made the state that its spec does not carry.
+    virtual void Made() {}
+    virtual void CreateChildWindows(HWND) {}
+
+    bool Live() const { return FWindow && !FUpdating; }
+    // The window made where the layout places it at the form's dpi, with its font; not yet the peer's.
+    HWND MakeWindow(HWND parentWindow, UINT id);
+    // The peer takes the window, the old one going.
+    void Adopt(HWND window);
+    void SetText(const std::string& text) { ::SetWindowTextA(FWindow.Get(), text.c_str()); }
+    // Brings the window's styles to what the spec says now: in place, or by making the window again where its class
+    // takes them only when it is made.
+    void Restyle();
+    void Recreate();
+
+    TControl& FControl;
+    const TControl& FWindowParent;
+    TWindowHandle FWindow;
+    // The styles of the spec that the window has now.
+    DWORD FStyle = 0;
+    DWORD FExStyle = 0;
+    bool FUpdating = false; // the control is taking a change from its window; no echo back
+};
+
+TWin32Peer* PeerOf(const TControl& control) {
+    return dynamic_cast<TWin32Peer*>(control.Peer());
 }
 
-std::vector<TTabSheet*> TabbedSheets(const TPageControl& pages) {
-    std::vector<TTabSheet*> sheets;
-    for (TTabSheet* sheet : pages.Sheets()) {
-        if (sheet->TabVisible()) {
-            sheets.push_back(sheet);
-        }
-    }
-    return sheets;
+HWND HandleOf(const TControl& control) {
+    TWin32Peer* peer = PeerOf(control);
+    return peer ? peer->Handle() : nullptr;
 }
 
-void FillTabs(TPageControl& pages, HWND tabs) {
-    if (!tabs) {
-        return;
-    }
-    ::SendMessageA(tabs, TCM_DELETEALLITEMS, 0, 0);
-    int index = 0;
-    int selected = -1;
-    for (TTabSheet* sheet : TabbedSheets(pages)) {
-        TCITEMA item{};
-        item.mask = TCIF_TEXT;
-        std::string caption = sheet->Caption();
-        item.pszText = caption.data();
-        ::SendMessageA(tabs, TCM_INSERTITEMA, index, reinterpret_cast<LPARAM>(&item));
-        if (sheet == pages.ActivePage()) {
-            selected = index;
-        }
-        ++index;
-    }
-    ::SendMessageA(tabs, TCM_SETCURSEL, selected, 0);
+void TWin32Peer::Create(HWND parentWindow) {
+    Adopt(MakeWindow(parentWindow, NextChildId++));
+    Made();
+    CreateChildWindows(parentWindow);
 }
 
-HWND DefaultButtonWithin(TControl& parent) {
-    for (TControl* child : parent.Controls()) {
-        if (auto* button = dynamic_cast<TButton*>(child); button && button->Default() && button->Enabled()) {
-            return HandleOf(*button);
-        }
-        if (HWND found = DefaultButtonWithin(*child)) {
-            return found;
-        }
-    }
-    return nullptr;
+HWND TWin32Peer::MakeWindow(HWND parentWindow, UINT id) {
+    TWindowSpec spec = Spec();
+    const int dpi = DpiOf(FControl);
+    RECT r = Where(dpi);
+    DWORD style = WS_CHILD | spec.Style | (VisibleWhenMade() ? WS_VISIBLE : 0) | (FControl.Enabled() ? 0 : WS_DISABLED);
+    HWND window = ::CreateWindowExA(spec.ExStyle, spec.ClassName, spec.Text.c_str(), style, r.left, r.top,
+                                    r.right - r.left, r.bottom - r.top, parentWindow,
+                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), Instance, nullptr);
+    ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Gdi().Font(FControl.Font(), dpi)), FALSE);
+    FStyle = spec.Style;
+    FExStyle = spec.ExStyle;
+    return window;
 }
 
-// A page switch must not leave the keyboard focus on a control of the page that went away: it moves to the new
-// page's default button, or else to its first control.
-void KeepFocusOnActivePage(TPageControl& pages) {
-    HWND focus = ::GetFocus();
-    if (!focus || (::IsWindowVisible(focus) && ::IsWindowEnabled(focus)) || !pages.ActivePage()) {
-        return;
+void TWin32Peer::Adopt(HWND window) {
+    FWindow = TWindowHandle(window);
+    if (window) {
+        ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
-    HWND target = DefaultButtonWithin(*pages.ActivePage());
-    if (!target) {
-        target = ::GetNextDlgTabItem(::GetAncestor(focus, GA_ROOT), nullptr, FALSE);
-    }
-    if (target) {
-        ::SetFocus(target);
-    }
-}
-
-void ShowActiveSheet(TPageControl& pages) {
-    for (TTabSheet* sheet : pages.Sheets()) {
-        HWND window = HandleOf(*sheet);
-        if (window) {
-            bool show = sheet->Visible() && sheet == pages.ActivePage();
-            ::ShowWindow(window, show ? SW_SHOW : SW_HIDE);
-        }
-    }
-    KeepFocusOnActivePage(pages);
 }
 
 void TWin32Peer::Changed(TChange what) {
     HWND window = FWindow.Get();
-    if (FUpdating) {
-        return;
-    }
-    if (!window) {
-        if (auto* pages = dynamic_cast<TPageControl*>(&FControl); pages && what == TChange::ActivePage) {
-            ShowActiveSheet(*pages);
-        }
+    if (!Live()) {
         return;
     }
     switch (what) {
     case TChange::Bounds:
-        if (dynamic_cast<TForm*>(&FControl)) {
-            PlaceFormWindow(*this);
-        }
         Place();
-        break;
-    case TChange::Caption:
-        if (auto* sheet = dynamic_cast<TTabSheet*>(&FControl)) {
-            FillTabs(sheet->PageControl(), HandleOf(sheet->PageControl()));
-        } else if (auto* button = dynamic_cast<TButton*>(&FControl)) {
-            ::SendMessageA(window, BM_SETSTYLE, button->Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-            ::SetWindowTextA(window, button->Caption().c_str());
-        } else if (auto* label = dynamic_cast<TLabel*>(&FControl)) {
-            ::SetWindowTextA(window, label->Caption().c_str());
-            Place();
-        } else if (auto* check = dynamic_cast<TCheckBox*>(&FControl)) {
-            ::SetWindowTextA(window, check->Caption().c_str());
-        } else if (auto* group = dynamic_cast<TGroupBox*>(&FControl)) {
-            ::SetWindowTextA(window, group->Caption().c_str());
-        } else if (auto* form = dynamic_cast<TForm*>(&FControl)) {
-            ::SetWindowTextA(window, form->Caption().c_str());
-        }
-        break;
-    case TChange::Text:
-        FUpdating = true;
-        if (auto* edit = dynamic_cast<TEdit*>(&FControl)) {
-            ::SetWindowTextA(window, edit->Text().c_str());
-        } else if (auto* memo = dynamic_cast<TMemo*>(&FControl)) {
-            ::SetWindowTextA(window, MemoText(memo->Lines()).c_str());
-            if (memo->ScrollBars() == TScrollStyle::Vertical || memo->ScrollBars() == TScrollStyle::Both) {
-                // A log shows its newest line.
-                int length = ::GetWindowTextLengthA(window);
-                ::SendMessageA(window, EM_SETSEL, length, length);
-                ::SendMessageA(window, EM_SCROLLCARET, 0, 0);
-            }
-            FitScrollBar();
-        }
-        FUpdating = false;
         break;
     case TChange::Enabled:
         ::EnableWindow(window, FControl.Enabled() ? TRUE : FALSE);
         break;
     case TChange::Visible:
-        if (auto* sheet = dynamic_cast<TTabSheet*>(&FControl)) {
-            ShowActiveSheet(sheet->PageControl());
-        } else if (!dynamic_cast<TForm*>(&FControl)) {
-            ::ShowWindow(window, FControl.Visible() ? SW_SHOW : SW_HIDE);
-        }
-        break;
-    case TChange::Checked:
-        if (auto* check = dynamic_cast<TCheckBox*>(&FControl)) {
-            ::SendMessageA(window, BM_SETCHECK, check->Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
-        }
+        ::ShowWindow(window, FControl.Visible() ? SW_SHOW : SW_HIDE);
         break;
     case TChange::Font:
         ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Gdi().Font(FControl.Font(), DpiOf(FControl))),
                        TRUE);
-        FitScrollBar();
         break;
     case TChange::Color:
     case TChange::Cursor:
-        ::InvalidateRect(window, nullptr, TRUE);
-        break;
-    case TChange::ReadOnly:
-        if (auto* memo = dynamic_cast<TMemo*>(&FControl)) {
-            ::SendMessageA(window, EM_SETREADONLY, memo->ReadOnly() ? TRUE : FALSE, 0);
-        }
-        break;
-    case TChange::ActivePage:
-        if (auto* pages = dynamic_cast<TPageControl*>(&FControl)) {
-            auto sheets = TabbedSheets(*pages);
-            int index = -1;
-            for (std::size_t i = 0; i < sheets.size(); ++i) {
-                if (sheets[i] == pages->ActivePage()) {
-                    index = static_cast<int>(i);
-                }
-            }
-            ::SendMessageA(window, TCM_SETCURSEL, index, 0);
-            ShowActiveSheet(*pages);
-        }
-        break;
-    case TChange::TabVisible:
-        if (auto* pages = dynamic_cast<TPageControl*>(&FControl)) {
-            FillTabs(*pages, window);
-        }
-        break;
-    case TChange::Position:
-        if (auto* bar = dynamic_cast<TProgressBar*>(&FControl)) {
-            ::SendMessageA(window, PBM_SETRANGE32, bar->Min(), bar->Max());
-            ::SendMessageA(window, PBM_SETPOS, bar->Position(), 0);
-        }
-        break;
-    case TChange::Picture:
-        LoadPicture();
         ::InvalidateRect(window, nullptr, TRUE);
         break;
     case TChange::Repaint:
@@ -449,16 +328,418 @@ void TWin32Peer::Changed(TChange what) {
         ::UpdateWindow(window);
         break;
     case TChange::Style:
-        if (dynamic_cast<TMemo*>(&FControl)) {
-            Recreate();
-        }
+        Restyle();
         break;
-    case TChange::Timer:
+    default:
+        // The rest is what one kind of control has: its own peer takes it.
         break;
     }
 }
 
-namespace {
+// Sets the bits of a window long that are in the mask to those of the value.
+void SetStyleBits(HWND window, int which, DWORD mask, DWORD value) {
+    if (mask) {
+        const auto now = static_cast<DWORD>(::GetWindowLongPtrA(window, which));
+        ::SetWindowLongPtrA(window, which, static_cast<LONG_PTR>((now & ~mask) | (value & mask)));
+    }
+}
+
+void TWin32Peer::Restyle() {
+    HWND window = FWindow.Get();
+    const TWindowSpec spec = Spec();
+    // Only the bits that the spec changed: others (a scroll bar shown while needed, the dialog manager's default
+    // button) are the window's own.
+    const DWORD styles = spec.Style ^ FStyle;
+    const DWORD exStyles = spec.ExStyle ^ FExStyle;
+    if (!window || (!styles && !exStyles)) {
+        return;
+    }
+    if (styles & FixedStyles()) {
+        Recreate();
+        return;
+    }
+    SetStyleBits(window, GWL_STYLE, styles, spec.Style);
+    SetStyleBits(window, GWL_EXSTYLE, exStyles, spec.ExStyle);
+    FStyle = spec.Style;
+    FExStyle = spec.ExStyle;
+    // The frame is measured and drawn again for a border that came or went.
+    ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    ::InvalidateRect(window, nullptr, TRUE);
+}
+
+void TWin32Peer::Recreate() {
+    HWND old = FWindow.Get();
+    if (!old) {
+        return;
+    }
+    const bool focused = ::GetFocus() == old;
+    HWND fresh = MakeWindow(::GetParent(old), static_cast<UINT>(::GetDlgCtrlID(old)));
+    // The new window takes the old one's place in the Tab order, just after it, before the old one goes.
+    ::SetWindowPos(fresh, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Adopt(fresh);
+    Made();
+    if (focused) {
+        ::SetFocus(fresh);
+    }
+}
+
+RECT TWin32Peer::Where(int dpi) const {
+    TRect r = ScaledRect(FControl, FWindowParent, dpi);
+    return {r.Left, r.Top, r.Left + r.Width, r.Top + r.Height};
+}
+
+void TWin32Peer::Place() {
+    if (HWND window = FWindow.Get()) {
+        const int dpi = DpiOf(FControl);
+        RECT r = Where(dpi);
+        ::SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Gdi().Font(FControl.Font(), dpi)), TRUE);
+    }
+    PlaceChildren();
+}
+
+void TWin32Peer::PlaceChildren() {
+    // Children of a group box or page control lie in the same parent window: they move with it. Those of other
+    // containers keep their places in their own windows, but their sizes and fonts follow the dpi too.
+    for (TControl* child : FControl.Controls()) {
+        if (TWin32Peer* peer = PeerOf(*child)) {
+            peer->Place();
+        }
+    }
+}
+
+// Colours of an edit box: its own text and background, and the system's while it is disabled.
+HBRUSH EditColors(const TControl& control, HDC dc) {
+    if (!control.Enabled()) {
+        return nullptr;
+    }
+    ::SetTextColor(dc, ToRGB(control.Font().Color));
+    ::SetBkColor(dc, ToRGB(control.Color()));
+    return Gdi().Brush(control.Color());
+}
+
+// Colours of a caption drawn over its parent: its own text colour on the parent's background. A group box's
+// children lie in its parent's window; their background is still the group box's.
+HBRUSH CaptionColors(const TControl& control, HDC dc) {
+    if (control.Enabled()) {
+        ::SetTextColor(dc, ToRGB(control.Font().Color));
+    }
+    ::SetBkMode(dc, TRANSPARENT);
+    TColor back = control.Parent() ? control.Parent()->Color() : clBtnFace;
+    ::SetBkColor(dc, ToRGB(back));
+    return Gdi().Brush(back);
+}
+
+DWORD TabStyle(const TControl& control) {
+    return control.TabStop() ? WS_TABSTOP : 0;
+}
+
+class TLabelPeer : public TWin32Peer {
+public:
+    TLabelPeer(TLabel& label, const TControl& windowParent) : TWin32Peer(label, windowParent), FLabel(label) {}
+
+    void Changed(TChange what) override {
+        if (what == TChange::Caption && Live()) {
+            SetText(FLabel.Caption());
+            Place();
+        } else {
+            TWin32Peer::Changed(what);
+            // Wrapping decides how wide a caption may grow.
+            if (what == TChange::Style && Live()) {
+                Place();
+            }
+        }
+    }
+    void Command(WORD code) override {
+        if (code == STN_CLICKED) {
+            FLabel.Click();
+        }
+    }
+    HBRUSH Colors(HDC dc) override { return CaptionColors(FLabel, dc); }
+
+    // Text does not grow in proportion to the dpi: a one-line caption may need more than its scaled box, and takes
+    // it from the free room beside it rather than being cut off.
+    RECT Where(int dpi) const override {
+        RECT r = TWin32Peer::Where(dpi);
+        if (!FLabel.WordWrap()) {
+            TWindowDc screen(nullptr);
+            TSelection font(screen.Get(), Gdi().Font(FLabel.Font(), dpi));
+            SIZE text{};
+            const std::string& caption = FLabel.Caption();
+            ::GetTextExtentPoint32A(screen.Get(), caption.c_str(), static_cast<int>(caption.size()), &text);
+            if (text.cx > r.right - r.left) {
+                r.right = r.left + std::min<int>(text.cx, LabelRoom(FLabel, dpi));
+            }
+        }
+        return r;
+    }
+
+private:
+    TWindowSpec Spec() const override {
+        return {"STATIC", DWORD(SS_NOTIFY | SS_NOPREFIX | (FLabel.WordWrap() ? SS_LEFT : SS_LEFTNOWORDWRAP)), 0,
+                FLabel.Caption()};
+    }
+
+    TLabel& FLabel;
+};
+
+LRESULT CALLBACK EditSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR);
+
+class TEditPeer : public TWin32Peer {
+public:
+    TEditPeer(TEdit& edit, const TControl& windowParent) : TWin32Peer(edit, windowParent), FEdit(edit) {}
+
+    void Changed(TChange what) override {
+        if (what == TChange::Text && Live()) {
+            FUpdating = true;
+            SetText(FEdit.Text());
+            FUpdating = false;
+        } else {
+            TWin32Peer::Changed(what);
+        }
+    }
+    void Command(WORD code) override {
+        if (code == EN_CHANGE && !FUpdating) {
+            FUpdating = true;
+            FEdit.SetText(WindowText(FWindow.Get()));
+            FUpdating = false;
+        }
+    }
+    HBRUSH Colors(HDC dc) override { return EditColors(FEdit, dc); }
+
+    // A typed character, through the edit's key filter; false when the filter dropped it.
+    bool KeyPress(WPARAM& key) {
+        char typed = static_cast<char>(key);
+        FEdit.Form().Application().HandleEvent([&] { FEdit.KeyPress(typed); });
+        key = static_cast<unsigned char>(typed);
+        return typed != '\0';
+    }
+
+private:
+    TWindowSpec Spec() const override {
+        return {"EDIT", ES_AUTOHSCROLL | TabStyle(FEdit), WS_EX_CLIENTEDGE, FEdit.Text()};
+    }
+    void Made() override { ::SetWindowSubclass(FWindow.Get(), EditSubclassProc, 1, 0); }
+
+    TEdit& FEdit;
+};
+
+// Typed characters pass the edit's key filter before the edit sees them.
+LRESULT CALLBACK EditSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_CHAR) {
+        // Only edits are subclassed here: the peer is an edit's.
+        if (auto* peer = static_cast<TEditPeer*>(PeerOf(window)); peer && !peer->KeyPress(wParam)) {
+            return 0;
+        }
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+class TMemoPeer : public TWin32Peer {
+public:
+    TMemoPeer(TMemo& memo, const TControl& windowParent) : TWin32Peer(memo, windowParent), FMemo(memo) {}
+
+    void Changed(TChange what) override {
+        if (!Live()) {
+            return;
+        }
+        HWND window = FWindow.Get();
+        switch (what) {
+        case TChange::Text:
+            FUpdating = true;
+            SetText(MemoText(FMemo.Lines()));
+            if (FMemo.ScrollBars() == TScrollStyle::Vertical || FMemo.ScrollBars() == TScrollStyle::Both) {
+                // A log shows its newest line.
+                int length = ::GetWindowTextLengthA(window);
+                ::SendMessageA(window, EM_SETSEL, length, length);
+                ::SendMessageA(window, EM_SCROLLCARET, 0, 0);
+            }
+            FitScrollBar();
+            FUpdating = false;
+            break;
+        case TChange::ReadOnly:
+            ::SendMessageA(window, EM_SETREADONLY, FMemo.ReadOnly() ? TRUE : FALSE, 0);
+            Restyle();
+            break;
+        default:
+            TWin32Peer::Changed(what);
+            if (what == TChange::Font) {
+                FitScrollBar();
+            }
+            break;
+        }
+    }
+    void Command(WORD code) override {
+        if (code == EN_CHANGE && !FUpdating) {
+            TStringList lines;
+            lines.SetText(WindowText(FWindow.Get()));
+            FUpdating = true;
+            FMemo.SetLines(lines);
+            FUpdating = false;
+            FitScrollBar();
+        }
+    }
+    HBRUSH Colors(HDC dc) override { return EditColors(FMemo, dc); }
+    void Place() override {
+        TWin32Peer::Place();
+        FitScrollBar();
+    }
+
+private:
+    TWindowSpec Spec() const override {
+        DWORD style = ES_MULTILINE | ES_AUTOVSCROLL | TabStyle(FMemo);
+        style |= FMemo.WordWrap() ? 0 : ES_AUTOHSCROLL;
+        style |= FMemo.ReadOnly() ? ES_READONLY : ES_WANTRETURN;
+        TScrollStyle bars = FMemo.ScrollBars();
+        // A bar that shows only when needed is made with the window, so that the edit keeps its range and thumb up
+        // to date; FitScrollBar hides it while the text fits.
+        bool vertical =
+            bars == TScrollStyle::Vertical || bars == TScrollStyle::Both || bars == TScrollStyle::AutoVertical;
+        style |= vertical ? WS_VSCROLL : 0;
+        style |= (bars == TScrollStyle::Horizontal || bars == TScrollStyle::Both) ? WS_HSCROLL : 0;
+        return {"EDIT", style, FMemo.Border() ? DWORD(WS_EX_CLIENTEDGE) : DWORD(0), MemoText(FMemo.Lines())};
+    }
+    // An edit wraps, and keeps its scroll bars, as it was made; its border may change in place.
+    DWORD FixedStyles() const override { return ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL; }
+    void Made() override { FitScrollBar(); }
+    // A memo whose scroll bar shows only while its text does not fit shows or hides it now.
+    void FitScrollBar();
+
+    TMemo& FMemo;
+};
+
+void TMemoPeer::FitScrollBar() {
+    HWND window = FWindow.Get();
+    if (!window || FMemo.ScrollBars() != TScrollStyle::AutoVertical) {
+        return;
+    }
+    auto overflows = [window] {
+        RECT text{};
+        ::SendMessageA(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+        TEXTMETRICA metrics{};
+        {
+            TWindowDc dc(window);
+            TSelection font(dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageA(window, WM_GETFONT, 0, 0)));
+            ::GetTextMetricsA(dc.Get(), &metrics);
+        }
+        const int shown = std::max<int>(1, (text.bottom - text.top) / std::max<int>(1, metrics.tmHeight));
+        return ::SendMessageA(window, EM_GETLINECOUNT, 0, 0) > shown;
+    };
+    // The bar narrows the text, which can only add lines: it stays while the text overflows with it, and goes
+    // only when the text fits without it.
+    const bool shown = (::GetWindowLongPtrA(window, GWL_STYLE) & WS_VSCROLL) != 0;
+    if (shown && overflows()) {
+        return;
+    }
+    if (shown) {
+        ::ShowScrollBar(window, SB_VERT, FALSE);
+    }
+    if (overflows()) {
+        ::ShowScrollBar(window, SB_VERT, TRUE);
+    }
+}
+
+class TButtonPeer : public TWin32Peer {
+public:
+    TButtonPeer(TButton& button, const TControl& windowParent) : TWin32Peer(button, windowParent), FButton(button) {}
+
+    void Changed(TChange what) override {
+        if (what == TChange::Caption && Live()) {
+            SetText(FButton.Caption());
+            return;
+        }
+        TWin32Peer::Changed(what);
+        if (what == TChange::Style && Live()) {
+            // The button draws its default frame anew.
+            ::SendMessageA(FWindow.Get(), BM_SETSTYLE, ButtonStyle(), TRUE);
+        }
+    }
+    void Command(WORD code) override {
+        if (code == BN_CLICKED && FButton.Enabled()) {
+            FButton.Click();
+        }
+    }
+
+private:
+    DWORD ButtonStyle() const { return FButton.Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON; }
+    TWindowSpec Spec() const override { return {"BUTTON", ButtonStyle() | TabStyle(FButton), 0, FButton.Caption()}; }
+
+    TButton& FButton;
+};
+
+class TCheckBoxPeer : public TWin32Peer {
+public:
+    TCheckBoxPeer(TCheckBox& check, const TControl& windowParent) : TWin32Peer(check, windowParent), FCheck(check) {}
+
+    void Changed(TChange what) override {
+        if (what == TChange::Caption && Live()) {
+            SetText(FCheck.Caption());
+        } else if (what == TChange::Checked && Live()) {
+            Made();
+        } else {
+            TWin32Peer::Changed(what);
+        }
+    }
+    void Command(WORD code) override {
+        if (code == BN_CLICKED && FCheck.Enabled()) {
+            FCheck.Click();
+        }
+    }
+    HBRUSH Colors(HDC dc) override { return CaptionColors(FCheck, dc); }
+
+private:
+    TWindowSpec Spec() const override { return {"BUTTON", BS_CHECKBOX | TabStyle(FCheck), 0, FCheck.Caption()}; }
+    void Made() override {
+        ::SendMessageA(FWindow.Get(), BM_SETCHECK, FCheck.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+
+    TCheckBox& FCheck;
+};
+
+class TGroupBoxPeer : public TWin32Peer {
+public:
+    TGroupBoxPeer(TGroupBox& group, const TControl& windowParent) : TWin32Peer(group, windowParent), FGroup(group) {}
+
+    void Changed(TChange what) override {
+        if (what == TChange::Caption && Live()) {
+            SetText(FGroup.Caption());
+        } else {
+            TWin32Peer::Changed(what);
+        }
+    }
+    HBRUSH Colors(HDC dc) override { return CaptionColors(FGroup, dc); }
+
+private:
+    TWindowSpec Spec() const override { return {"BUTTON", BS_GROUPBOX, 0, FGroup.Caption()}; }
+    // The group box's frame is drawn around its children; they are children of its parent window.
+    void CreateChildWindows(HWND parentWindow) override { CreateChildren(FGroup, parentWindow, FWindowParent); }
+
+    TGroupBox& FGroup;
+};
+
+class TProgressBarPeer : public TWin32Peer {
+public:
+    TProgressBarPeer(TProgressBar& bar, const TControl& windowParent) : TWin32Peer(bar, windowParent), FBar(bar) {}
+
+    void Changed(TChange what) override {
+        if (what == TChange::Position && Live()) {
+            Made();
+        } else {
+            TWin32Peer::Changed(what);
+        }
+    }
+
+private:
+    TWindowSpec Spec() const override { return {PROGRESS_CLASSA, 0, 0, ""}; }
+    void Made() override {
+        ::SendMessageA(FWindow.Get(), PBM_SETRANGE32, FBar.Min(), FBar.Max());
+        ::SendMessageA(FWindow.Get(), PBM_SETPOS, FBar.Position(), 0);
+    }
+
+    TProgressBar& FBar;
+};
 
 // A bitmap stored compressed among the resources, of the type ZBITMAP: the size of the .bmp file (4 bytes, least
 // significant first), then the file as one zlib stream. Empty when there is none or it is damaged.
@@ -494,65 +775,37 @@ TBitmapHandle LoadCompressedBitmap(const char* name) {
     return bitmap;
 }
 
-} // namespace
-void TWin32Peer::Place() {
-    HWND window = FWindow.Get();
-    if (window && !dynamic_cast<TForm*>(&FControl)) {
-        const int dpi = DpiOf(FControl);
-        RECT r = PlaceOf(FControl, FWindowParent, dpi);
-        ::SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
-        ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Gdi().Font(FControl.Font(), dpi)), TRUE);
-        FitScrollBar();
-        if (dynamic_cast<TImage*>(&FControl)) {
-            ::InvalidateRect(window, nullptr, TRUE);
-        }
-    }
-    // Children of a group box or page control lie in the same parent window: they move with it. Those of other
-    // containers keep their places in their own windows, but their sizes and fonts follow the dpi too.
-    for (TControl* child : FControl.Controls()) {
-        if (auto* peer = dynamic_cast<TWin32Peer*>(child->Peer())) {
-            peer->Place();
-        }
-    }
-}
+class TImagePeer : public TWin32Peer {
+public:
+    TImagePeer(TImage& image, const TControl& windowParent) : TWin32Peer(image, windowParent), FImage(image) {}
 
-void TWin32Peer::FitScrollBar() {
-    HWND window = FWindow.Get();
-    auto* memo = dynamic_cast<TMemo*>(&FControl);
-    if (!window || !memo || memo->ScrollBars() != TScrollStyle::AutoVertical) {
-        return;
-    }
-    auto overflows = [window] {
-        RECT text{};
-        ::SendMessageA(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
-        TEXTMETRICA metrics{};
-        {
-            TWindowDc dc(window);
-            TSelection font(dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageA(window, WM_GETFONT, 0, 0)));
-            ::GetTextMetricsA(dc.Get(), &metrics);
+    void Changed(TChange what) override {
+        if (what == TChange::Picture && Live()) {
+            Made();
+            ::InvalidateRect(FWindow.Get(), nullptr, TRUE);
+        } else {
+            TWin32Peer::Changed(what);
         }
-        const int shown = std::max<int>(1, (text.bottom - text.top) / std::max<int>(1, metrics.tmHeight));
-        return ::SendMessageA(window, EM_GETLINECOUNT, 0, 0) > shown;
-    };
-    // The bar narrows the text, which can only add lines: it stays while the text overflows with it, and goes
-    // only when the text fits without it.
-    const bool shown = (::GetWindowLongPtrA(window, GWL_STYLE) & WS_VSCROLL) != 0;
-    if (shown && overflows()) {
-        return;
     }
-    if (shown) {
-        ::ShowScrollBar(window, SB_VERT, FALSE);
+    void Place() override {
+        TWin32Peer::Place();
+        ::InvalidateRect(FWindow.Get(), nullptr, TRUE);
     }
-    if (overflows()) {
-        ::ShowScrollBar(window, SB_VERT, TRUE);
-    }
-}
+    void DrawItem(const DRAWITEMSTRUCT& item) override;
 
-void TWin32Peer::LoadPicture() {
+private:
+    TWindowSpec Spec() const override { return {"STATIC", SS_OWNERDRAW, 0, ""}; }
+    // Loads the picture.
+    void Made() override;
+
+    TImage& FImage;
+    TBitmapHandle FBitmap;
+};
+
+void TImagePeer::Made() {
     FBitmap.Close();
-    if (auto* image = dynamic_cast<TImage*>(&FControl); image && !image->Picture().empty()) {
-        const char* name = image->Picture().c_str();
+    if (!FImage.Picture().empty()) {
+        const char* name = FImage.Picture().c_str();
         FBitmap = LoadCompressedBitmap(name);
         if (!FBitmap)
             FBitmap = TBitmapHandle(
@@ -560,11 +813,10 @@ void TWin32Peer::LoadPicture() {
     }
 }
 
-void TWin32Peer::DrawImage(const DRAWITEMSTRUCT& item) {
-    const TControl* parent = FControl.Parent();
+void TImagePeer::DrawItem(const DRAWITEMSTRUCT& item) {
+    const TControl* parent = FImage.Parent();
     ::FillRect(item.hDC, &item.rcItem, Gdi().Brush(parent ? parent->Color() : clBtnFace));
-    auto* image = dynamic_cast<TImage*>(&FControl);
-    if (!image || !FBitmap) {
+    if (!FBitmap) {
         return;
     }
     BITMAP info{};
@@ -579,17 +831,17 @@ void TWin32Peer::DrawImage(const DRAWITEMSTRUCT& item) {
     TDcHandle flat;
     TBitmapHandle flatBitmap;
     std::unique_ptr<TSelection> flatSelection;
-    if (image->TransparentColor() != clNone) {
+    if (FImage.TransparentColor() != clNone) {
         flat = TDcHandle(::CreateCompatibleDC(item.hDC));
         flatBitmap = TBitmapHandle(::CreateCompatibleBitmap(item.hDC, width, height));
         flatSelection = std::make_unique<TSelection>(flat.Get(), flatBitmap.Get());
         RECT all{0, 0, width, height};
         ::FillRect(flat.Get(), &all, Gdi().Brush(parent ? parent->Color() : clBtnFace));
         ::GdiTransparentBlt(flat.Get(), 0, 0, width, height, memory.Get(), 0, 0, width, height,
-                            ToRGB(image->TransparentColor()));
+                            ToRGB(FImage.TransparentColor()));
         source = flat.Get();
     }
-    const int dpi = DpiOf(FControl);
+    const int dpi = DpiOf(FImage);
     const int scaledWidth = ScaleValue(width, dpi);
     const int scaledHeight = ScaleValue(height, dpi);
     if (scaledWidth == width && scaledHeight == height) {
@@ -604,57 +856,265 @@ void TWin32Peer::DrawImage(const DRAWITEMSTRUCT& item) {
     ::SetStretchBltMode(item.hDC, oldMode);
 }
 
-void TWin32Peer::Command(WORD code) {
-    if (auto* edit = dynamic_cast<TEdit*>(&FControl)) {
-        if (code == EN_CHANGE && !FUpdating) {
-            FUpdating = true;
-            edit->SetText(WindowText(FWindow.Get()));
-            FUpdating = false;
-        }
-    } else if (auto* memo = dynamic_cast<TMemo*>(&FControl)) {
-        if (code == EN_CHANGE && !FUpdating) {
-            TStringList lines;
-            lines.SetText(WindowText(FWindow.Get()));
-            FUpdating = true;
-            memo->SetLines(lines);
-            FUpdating = false;
-            FitScrollBar();
-        }
-    } else if (dynamic_cast<TCheckBox*>(&FControl) || dynamic_cast<TButton*>(&FControl)) {
-        if (code == BN_CLICKED && FControl.Enabled()) {
-            FControl.Click();
-        }
-    } else if (dynamic_cast<TLabel*>(&FControl)) {
-        if (code == STN_CLICKED) {
-            FControl.Click();
+std::vector<TTabSheet*> TabbedSheets(const TPageControl& pages) {
+    std::vector<TTabSheet*> sheets;
+    for (TTabSheet* sheet : pages.Sheets()) {
+        if (sheet->TabVisible()) {
+            sheets.push_back(sheet);
         }
     }
+    return sheets;
 }
 
-HBRUSH TWin32Peer::ChildColors(HDC dc) {
-    TControl& c = FControl;
-    if (dynamic_cast<TEdit*>(&c) || dynamic_cast<TMemo*>(&c)) {
-        if (!c.Enabled()) {
-            return nullptr;
+TButton* DefaultButtonWithin(TControl& parent) {
+    for (TControl* child : parent.Controls()) {
+        if (child->Kind() == TControlKind::Button) {
+            auto* button = static_cast<TButton*>(child);
+            if (button->Default() && button->Enabled()) {
+                return button;
+            }
         }
-        ::SetTextColor(dc, ToRGB(c.Font().Color));
-        ::SetBkColor(dc, ToRGB(c.Color()));
-        return Gdi().Brush(c.Color());
-    }
-    if (dynamic_cast<TLabel*>(&c) || dynamic_cast<TCheckBox*>(&c) || dynamic_cast<TGroupBox*>(&c)) {
-        if (c.Enabled()) {
-            ::SetTextColor(dc, ToRGB(c.Font().Color));
+        if (TButton* found = DefaultButtonWithin(*child)) {
+            return found;
         }
-        ::SetBkMode(dc, TRANSPARENT);
-        // A group box's children lie in its parent's window; their background is the group box's.
-        TColor back = c.Parent() ? c.Parent()->Color() : clBtnFace;
-        ::SetBkColor(dc, ToRGB(back));
-        return Gdi().Brush(back);
     }
     return nullptr;
 }
 
-class TFormPeer;
+// A page switch must not leave the keyboard focus on a control of the page that went away: it moves to the new
+// page's default button, or else to its first control.
+void KeepFocusOnActivePage(TPageControl& pages) {
+    HWND focus = ::GetFocus();
+    if (!focus || (::IsWindowVisible(focus) && ::IsWindowEnabled(focus)) || !pages.ActivePage()) {
+        return;
+    }
+    TButton* button = DefaultButtonWithin(*pages.ActivePage());
+    HWND target = button ? HandleOf(*button) : nullptr;
+    if (!target) {
+        target = ::GetNextDlgTabItem(::GetAncestor(focus, GA_ROOT), nullptr, FALSE);
+    }
+    if (target) {
+        ::SetFocus(target);
+    }
+}
+
+void ShowActiveSheet(TPageControl& pages) {
+    for (TTabSheet* sheet : pages.Sheets()) {
+        if (HWND window = HandleOf(*sheet)) {
+            bool show = sheet->Visible() && sheet == pages.ActivePage();
+            ::ShowWindow(window, show ? SW_SHOW : SW_HIDE);
+        }
+    }
+    KeepFocusOnActivePage(pages);
+}
+
+// A tab control with a tab for each sheet whose tab is visible; without any, no window: only the sheets show.
+class TPageControlPeer : public TWin32Peer {
+public:
+    TPageControlPeer(TPageControl& pages, const TControl& windowParent)
+        : TWin32Peer(pages, windowParent), FPages(pages) {}
+
+    void Create(HWND parentWindow) override {
+        if (FPages.AnyTabVisible()) {
+            TWin32Peer::Create(parentWindow);
+            // The tab strip lies beneath its sheets.
+            ::SetWindowPos(FWindow.Get(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        } else {
+            CreateChildWindows(parentWindow);
+            ShowActiveSheet(FPages);
+        }
+    }
+    void Changed(TChange what) override {
+        if (what == TChange::ActivePage) {
+            if (Live()) {
+                auto sheets = TabbedSheets(FPages);
+                auto found = std::find(sheets.begin(), sheets.end(), FPages.ActivePage());
+                int index = found == sheets.end() ? -1 : static_cast<int>(found - sheets.begin());
+                ::SendMessageA(FWindow.Get(), TCM_SETCURSEL, index, 0);
+            }
+            ShowActiveSheet(FPages);
+        } else if (what == TChange::TabVisible && Live()) {
+            FillTabs();
+        } else {
+            TWin32Peer::Changed(what);
+        }
+    }
+    bool Notify(const NMHDR& header) override {
+        if (header.code != TCN_SELCHANGE) {
+            return false;
+        }
+        int index = static_cast<int>(::SendMessageA(header.hwndFrom, TCM_GETCURSEL, 0, 0));
+        auto sheets = TabbedSheets(FPages);
+        if (index >= 0 && index < static_cast<int>(sheets.size())) {
+            FPages.SetActivePage(*sheets[static_cast<std::size_t>(index)]);
+        }
+        return true;
+    }
+    // The tabs anew, after a sheet's caption changed or a tab came or went.
+    void FillTabs();
+
+private:
+    TWindowSpec Spec() const override { return {WC_TABCONTROLA, WS_CLIPSIBLINGS | TabStyle(FPages), 0, ""}; }
+    void Made() override { FillTabs(); }
+    // The sheets lie over the tab control, in its parent window.
+    void CreateChildWindows(HWND parentWindow) override { CreateChildren(FPages, parentWindow, FWindowParent); }
+
+    TPageControl& FPages;
+};
+
+void TPageControlPeer::FillTabs() {
+    HWND tabs = FWindow.Get();
+    if (!tabs) {
+        return;
+    }
+    ::SendMessageA(tabs, TCM_DELETEALLITEMS, 0, 0);
+    int index = 0;
+    int selected = -1;
+    for (TTabSheet* sheet : TabbedSheets(FPages)) {
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        std::string caption = sheet->Caption();
+        item.pszText = caption.data();
+        ::SendMessageA(tabs, TCM_INSERTITEMA, index, reinterpret_cast<LPARAM>(&item));
+        if (sheet == FPages.ActivePage()) {
+            selected = index;
+        }
+        ++index;
+    }
+    ::SendMessageA(tabs, TCM_SETCURSEL, selected, 0);
+}
+
+// A window of the toolkit's own class that holds controls: it hands its children's notifications to their peers and
+// paints its background in its colour.
+class TContainerPeer : public TWin32Peer {
+public:
+    using TWin32Peer::TWin32Peer;
+    bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+protected:
+    void CreateChildWindows(HWND) override { CreateChildren(FControl, FWindow.Get(), FControl); }
+    virtual void EraseBackground(HDC dc, const RECT& client) { ::FillRect(dc, &client, Gdi().Brush(FControl.Color())); }
+};
+
+bool TContainerPeer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+    case WM_COMMAND:
+        if (lParam != 0) {
+            if (TWin32Peer* child = PeerOf(reinterpret_cast<HWND>(lParam))) {
+                child->Command(HIWORD(wParam));
+            }
+            return true;
+        }
+        // Enter and Esc reach the form from the dialog manager, or from a multi-line edit through its parent.
+        if (LOWORD(wParam) == IDOK) {
+            FControl.Form().PressEnter();
+            return true;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            FControl.Form().PressEscape();
+            return true;
+        }
+        return false;
+    case WM_NOTIFY: {
+        const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+        TWin32Peer* child = PeerOf(header.hwndFrom);
+        return child && child->Notify(header);
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+        if (TWin32Peer* child = PeerOf(reinterpret_cast<HWND>(lParam))) {
+            if (HBRUSH brush = child->Colors(reinterpret_cast<HDC>(wParam))) {
+                result = reinterpret_cast<LRESULT>(brush);
+                return true;
+            }
+        }
+        return false;
+    case WM_DRAWITEM:
+        if (TWin32Peer* child = PeerOf(reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->hwndItem)) {
+            child->DrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+            result = TRUE;
+            return true;
+        }
+        return false;
+    case WM_SETCURSOR: {
+        TWin32Peer* child = PeerOf(reinterpret_cast<HWND>(wParam));
+        if (child && child != this && LOWORD(lParam) == HTCLIENT && child->Control().Cursor() == TCursor::HandPoint) {
+            ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
+            result = TRUE;
+            return true;
+        }
+        return false;
+    }
+    case WM_ERASEBKGND: {
+        RECT r;
+        ::GetClientRect(FWindow.Get(), &r);
+        EraseBackground(reinterpret_cast<HDC>(wParam), r);
+        result = 1;
+        return true;
+    }
+    case WM_CLOSE:
+        // A multi-line edit passes Esc to its parent as WM_CLOSE; a page or panel must not go away.
+        FControl.Form().PressEscape();
+        return true;
+    default:
+        return false;
+    }
+}
+
+class TPanelPeer : public TContainerPeer {
+public:
+    TPanelPeer(TPanel& panel, const TControl& windowParent) : TContainerPeer(panel, windowParent), FPanel(panel) {}
+
+private:
+    // Panels often lie inside a group box, which is their sibling: they must not clip themselves away from it.
+    TWindowSpec Spec() const override { return {ContainerClass, 0, WS_EX_CONTROLPARENT, ""}; }
+    void EraseBackground(HDC dc, const RECT& client) override {
+        TContainerPeer::EraseBackground(dc, client);
+        if (FPanel.Bevel() != TBevel::None) {
+            RECT r = client;
+            ::DrawEdge(dc, &r, FPanel.Bevel() == TBevel::Lowered ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+        }
+    }
+
+    TPanel& FPanel;
+};
+
+class TTabSheetPeer : public TContainerPeer {
+public:
+    TTabSheetPeer(TTabSheet& sheet, const TControl& windowParent)
+        : TContainerPeer(sheet, windowParent), FSheet(sheet) {}
+
+    void Changed(TChange what) override {
+        if (what == TChange::Caption && Live()) {
+            if (auto* pages = static_cast<TPageControlPeer*>(PeerOf(FSheet.PageControl()))) {
+                pages->FillTabs();
+            }
+        } else if (what == TChange::Visible && Live()) {
+            ShowActiveSheet(FSheet.PageControl());
+        } else {
+            TContainerPeer::Changed(what);
+        }
+    }
+    // A sheet fills the display area of its tab control, which the control itself knows: its tab strip and frame
+    // are not drawn in proportion to the dpi everywhere.
+    RECT Where(int dpi) const override {
+        TWin32Peer* pages = PeerOf(FSheet.PageControl());
+        if (HWND tabs = pages ? pages->Handle() : nullptr) {
+            RECT area = pages->Where(dpi);
+            ::SendMessageA(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+            return area;
+        }
+        return TContainerPeer::Where(dpi);
+    }
+
+private:
+    // Kept clear of the tab strip beneath them.
+    TWindowSpec Spec() const override { return {ContainerClass, WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, ""}; }
+    bool VisibleWhenMade() const override { return FSheet.Visible() && FSheet.PageControl().ActivePage() == &FSheet; }
+
+    TTabSheet& FSheet;
+};
 
 class TTimerPeer : public TPeer {
 public:
@@ -695,63 +1155,133 @@ private:
     UINT FId;
 };
 
-class TFormPeer : public TWin32Peer {
+class TFormPeer : public TContainerPeer {
 public:
-    TFormPeer(TForm& form, HWND window) : TWin32Peer(form, window, form), Dpi(WindowDpi(window)) {}
+    explicit TFormPeer(TForm& form) : TContainerPeer(form, form), FForm(form) {}
     ~TFormPeer() override {
         // The menu goes with its owner below, not with the window.
         ::SetMenu(FWindow.Get(), nullptr);
     }
 
+    // Makes the top-level window, owned by the owner's window, with its menu, children and timers.
+    void Create(HWND owner) override;
+    void Changed(TChange what) override;
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-    // Sizes the window for its client size at its dpi; where centre is asked for, centred as its position says.
-    void PlaceWindow(bool centre);
+    // The window itself is placed by PlaceWindow.
+    void Place() override { PlaceChildren(); }
 
     // What the layout is scaled to: the dpi of the monitor the window is on.
-    int Dpi;
-    std::map<UINT, TMenuItem*> MenuItems;
-    std::map<UINT_PTR, TTimer*> Timers;
-    TMenuHandle Menu;
-    TIconHandle BigIcon;
-    TIconHandle SmallIcon;
+    int Dpi = DesignDpi;
+
+private:
+    TWindowSpec Spec() const override;
+    // Sizes the window for its client size at its dpi; where centre is asked for, centred as its position says.
+    void PlaceWindow(bool centre);
+    void LoadIcons();
+    void AddMenuItems(HMENU menu, const std::vector<TMenuItem*>& items);
+
+    TForm& FForm;
+    std::map<UINT, TMenuItem*> FMenuItems;
+    std::map<UINT_PTR, TTimer*> FTimers;
+    TMenuHandle FMenu;
+    TIconHandle FBigIcon;
+    TIconHandle FSmallIcon;
 };
 
-TForm& FormOf(TControl& control) {
-    return control.Form();
-}
-
 int DpiOf(const TControl& control) {
-    auto* form = dynamic_cast<TFormPeer*>(control.Form().Peer());
+    // A form's peer is always a form peer: CreateWindows gives it.
+    auto* form = static_cast<TFormPeer*>(PeerOf(control.Form()));
     return form ? form->Dpi : DesignDpi;
 }
 
-DWORD FormStyle(const TForm& form) {
-    bool dialog = form.BorderStyle() == TBorderStyle::Dialog;
-    return WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | (dialog ? WS_POPUP | DS_MODALFRAME : WS_MINIMIZEBOX);
+TWindowSpec TFormPeer::Spec() const {
+    const bool dialog = FForm.BorderStyle() == TBorderStyle::Dialog;
+    return {FormClass, WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | (dialog ? WS_POPUP | DS_MODALFRAME : WS_MINIMIZEBOX),
+            DWORD(WS_EX_CONTROLPARENT | (dialog ? WS_EX_DLGMODALFRAME : 0)), FForm.Caption()};
 }
 
-DWORD FormExStyle(const TForm& form) {
-    return WS_EX_CONTROLPARENT | (form.BorderStyle() == TBorderStyle::Dialog ? WS_EX_DLGMODALFRAME : 0);
+void TFormPeer::Create(HWND owner) {
+    const TWindowSpec spec = Spec();
+    // Made at the layout's size first: its dpi, and so its real size, is known once it exists.
+    Adopt(::CreateWindowExA(spec.ExStyle, spec.ClassName, spec.Text.c_str(), spec.Style, FForm.Left(), FForm.Top(),
+                            FForm.Width(), FForm.Height(), owner, nullptr, Instance, nullptr));
+    FStyle = spec.Style;
+    FExStyle = spec.ExStyle;
+    HWND window = FWindow.Get();
+    Dpi = WindowDpi(window);
+    ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Gdi().Font(FForm.Font(), Dpi)), FALSE);
+    LoadIcons();
+    if (FForm.Menu() && !FForm.Menu()->Items().empty()) {
+        FMenu = TMenuHandle(::CreateMenu());
+        AddMenuItems(FMenu.Get(), FForm.Menu()->Items());
+        ::SetMenu(window, FMenu.Get());
+    }
+    PlaceWindow(true);
+    CreateChildWindows(window);
+    UINT_PTR timerId = 1;
+    for (TTimer* timer : FForm.Timers()) {
+        FTimers[timerId] = timer;
+        timer->SetPeer(std::make_unique<TTimerPeer>(*timer, window, timerId));
+        ++timerId;
+    }
+}
+
+void TFormPeer::LoadIcons() {
+    HWND window = FWindow.Get();
+    auto load = [this](int width, int height) {
+        return FForm.Icon().empty() ? TIconHandle()
+                                    : TIconHandle(static_cast<HICON>(
+                                          ::LoadImageA(Instance, FForm.Icon().c_str(), IMAGE_ICON, width, height, 0)));
+    };
+    TIconHandle big = load(::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON));
+    TIconHandle smallIcon = load(::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON));
+    // A window that never had an icon needs none taken away.
+    if (big || FBigIcon) {
+        ::SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Get()));
+        ::SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.Get()));
+    }
+    // The old icons go once the window no longer shows them.
+    FBigIcon = std::move(big);
+    FSmallIcon = std::move(smallIcon);
+}
+
+void TFormPeer::AddMenuItems(HMENU menu, const std::vector<TMenuItem*>& items) {
+    for (TMenuItem* item : items) {
+        if (item->IsSeparator()) {
+            ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        if (!item->Items().empty()) {
+            HMENU popup = ::CreatePopupMenu();
+            // The popup belongs to its parent menu from here on.
+            ::AppendMenuA(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), MenuText(*item).c_str());
+            AddMenuItems(popup, item->Items());
+            continue;
+        }
+        UINT id = NextMenuId++;
+        ::AppendMenuA(menu, MF_STRING | (item->Enabled() ? MF_ENABLED : MF_GRAYED), id, MenuText(*item).c_str());
+        FMenuItems[id] = item;
+        item->SetPeer(std::make_unique<TMenuPeer>(*item, menu, id));
+    }
 }
 
 void TFormPeer::PlaceWindow(bool centre) {
-    TForm& form = static_cast<TForm&>(FControl);
-    const TRect client = ScaleRect({0, 0, form.Width(), form.Height()}, Dpi);
+    const TRect client = ScaleRect({0, 0, FForm.Width(), FForm.Height()}, Dpi);
     RECT r{0, 0, client.Width, client.Height};
-    AdjustForDpi(r, FormStyle(form), form.Menu() && !form.Menu()->Items().empty(), FormExStyle(form), Dpi);
+    AdjustForDpi(r, FStyle, FForm.Menu() && !FForm.Menu()->Items().empty(), FExStyle, Dpi);
     const int width = r.right - r.left;
     const int height = r.bottom - r.top;
     // The position is a place on the screen, in its own pixels: not scaled.
-    int left = form.Left();
-    int top = form.Top();
-    HWND owner = form.Owner() ? HandleOf(*form.Owner()) : nullptr;
-    if (centre && form.Position() == TFormPosition::OwnerFormCenter && owner) {
+    int left = FForm.Left();
+    int top = FForm.Top();
+    HWND owner = FForm.Owner() ? HandleOf(*FForm.Owner()) : nullptr;
+    if (centre && FForm.Position() == TFormPosition::OwnerFormCenter && owner) {
         RECT o;
         ::GetWindowRect(owner, &o);
         left = o.left + (o.right - o.left - width) / 2;
         top = o.top + (o.bottom - o.top - height) / 2;
     }
-    if (centre && form.Position() == TFormPosition::ScreenCenter) {
+    if (centre && FForm.Position() == TFormPosition::ScreenCenter) {
         RECT area{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
         ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
         left = area.left + (area.right - area.left - width) / 2;
@@ -760,114 +1290,60 @@ void TFormPeer::PlaceWindow(bool centre) {
     ::SetWindowPos(FWindow.Get(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void PlaceFormWindow(TWin32Peer& formPeer) {
-    static_cast<TFormPeer&>(formPeer).PlaceWindow(false);
-}
-
-bool TWin32Peer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    HWND window = FWindow.Get();
-    switch (message) {
-    case WM_COMMAND:
-        if (lParam != 0) {
-            if (TWin32Peer* child = PeerOf(reinterpret_cast<HWND>(lParam))) {
-                child->Command(HIWORD(wParam));
-            }
-            return true;
-        }
-        // Enter and Esc reach the form from the dialog manager, or from a multi-line edit through its parent.
-        if (LOWORD(wParam) == IDOK) {
-            FormOf(FControl).PressEnter();
-            return true;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            FormOf(FControl).PressEscape();
-            return true;
-        }
-        return false;
-    case WM_NOTIFY: {
-        auto* header = reinterpret_cast<NMHDR*>(lParam);
-        TWin32Peer* child = PeerOf(header->hwndFrom);
-        if (child && header->code == TCN_SELCHANGE) {
-            if (auto* pages = dynamic_cast<TPageControl*>(&child->Control())) {
-                int index = static_cast<int>(::SendMessageA(header->hwndFrom, TCM_GETCURSEL, 0, 0));
-                auto sheets = TabbedSheets(*pages);
-                if (index >= 0 && index < static_cast<int>(sheets.size())) {
-                    pages->SetActivePage(*sheets[static_cast<std::size_t>(index)]);
-                }
-            }
-            return true;
-        }
-        return false;
+void TFormPeer::Changed(TChange what) {
+    if (!Live()) {
+        return;
     }
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORBTN:
-        if (TWin32Peer* child = PeerOf(reinterpret_cast<HWND>(lParam))) {
-            if (HBRUSH brush = child->ChildColors(reinterpret_cast<HDC>(wParam))) {
-                result = reinterpret_cast<LRESULT>(brush);
-                return true;
-            }
-        }
-        return false;
-    case WM_DRAWITEM:
-        if (TWin32Peer* child = PeerOf(reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->hwndItem)) {
-            child->DrawImage(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
-            result = TRUE;
-            return true;
-        }
-        return false;
-    case WM_SETCURSOR: {
-        TWin32Peer* child = PeerOf(reinterpret_cast<HWND>(wParam));
-        if (child && child != this && LOWORD(lParam) == HTCLIENT && child->Control().Cursor() == TCursor::HandPoint) {
-            ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
-            result = TRUE;
-            return true;
-        }
-        return false;
-    }
-    case WM_ERASEBKGND: {
-        RECT r;
-        ::GetClientRect(window, &r);
-        ::FillRect(reinterpret_cast<HDC>(wParam), &r, Gdi().Brush(FControl.Color()));
-        if (auto* panel = dynamic_cast<TPanel*>(&FControl); panel && panel->Bevel() != TBevel::None) {
-            ::DrawEdge(reinterpret_cast<HDC>(wParam), &r,
-                       panel->Bevel() == TBevel::Lowered ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
-        }
-        result = 1;
-        return true;
-    }
-    case WM_CLOSE:
-        // A multi-line edit passes Esc to its parent as WM_CLOSE; a page or panel must not go away.
-        FormOf(FControl).PressEscape();
-        return true;
+    switch (what) {
+    case TChange::Bounds:
+        PlaceWindow(false);
+        Place();
+        break;
+    case TChange::Caption:
+        SetText(FForm.Caption());
+        break;
+    case TChange::Visible:
+        // Shown and hidden by the window system's ShowForm and HideForm.
+        break;
+    case TChange::Style:
+        // A frame of another width around the same client area.
+        Restyle();
+        PlaceWindow(false);
+        break;
+    case TChange::Picture:
+        LoadIcons();
+        break;
+    case TChange::Placement:
+        PlaceWindow(true);
+        break;
     default:
-        return false;
+        TContainerPeer::Changed(what);
+        break;
     }
 }
 
 bool TFormPeer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    TForm& form = static_cast<TForm&>(FControl);
     switch (message) {
     case WM_COMMAND:
         if (lParam == 0 && HIWORD(wParam) == 0) {
-            auto found = MenuItems.find(LOWORD(wParam));
-            if (found != MenuItems.end()) {
+            auto found = FMenuItems.find(LOWORD(wParam));
+            if (found != FMenuItems.end()) {
                 if (found->second->Enabled()) {
                     found->second->Click();
                 }
                 return true;
             }
         }
-        return TWin32Peer::HandleMessage(message, wParam, lParam, result);
+        return TContainerPeer::HandleMessage(message, wParam, lParam, result);
     case WM_TIMER: {
-        auto found = Timers.find(static_cast<UINT_PTR>(wParam));
-        if (found != Timers.end() && found->second->Enabled()) {
+        auto found = FTimers.find(static_cast<UINT_PTR>(wParam));
+        if (found != FTimers.end() && found->second->Enabled()) {
             found->second->Fire();
         }
         return true;
     }
     case WM_CLOSE:
-        form.Close();
+        FForm.Close();
         return true;
     case WM_ERASEBKGND:
         return false;
@@ -882,7 +1358,47 @@ bool TFormPeer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         return true;
     }
     default:
-        return TWin32Peer::HandleMessage(message, wParam, lParam, result);
+        return TContainerPeer::HandleMessage(message, wParam, lParam, result);
+    }
+}
+
+// The peer of a control's kind: the one place where the kind is looked at.
+std::unique_ptr<TWin32Peer> MakePeer(TControl& control, const TControl& windowParent) {
+    switch (control.Kind()) {
+    case TControlKind::Label:
+        return std::make_unique<TLabelPeer>(static_cast<TLabel&>(control), windowParent);
+    case TControlKind::Edit:
+        return std::make_unique<TEditPeer>(static_cast<TEdit&>(control), windowParent);
+    case TControlKind::Memo:
+        return std::make_unique<TMemoPeer>(static_cast<TMemo&>(control), windowParent);
+    case TControlKind::CheckBox:
+        return std::make_unique<TCheckBoxPeer>(static_cast<TCheckBox&>(control), windowParent);
+    case TControlKind::Button:
+        return std::make_unique<TButtonPeer>(static_cast<TButton&>(control), windowParent);
+    case TControlKind::GroupBox:
+        return std::make_unique<TGroupBoxPeer>(static_cast<TGroupBox&>(control), windowParent);
+    case TControlKind::ProgressBar:
+        return std::make_unique<TProgressBarPeer>(static_cast<TProgressBar&>(control), windowParent);
+    case TControlKind::Image:
+        return std::make_unique<TImagePeer>(static_cast<TImage&>(control), windowParent);
+    case TControlKind::PageControl:
+        return std::make_unique<TPageControlPeer>(static_cast<TPageControl&>(control), windowParent);
+    case TControlKind::TabSheet:
+        return std::make_unique<TTabSheetPeer>(static_cast<TTabSheet&>(control), windowParent);
+    case TControlKind::Panel:
+        return std::make_unique<TPanelPeer>(static_cast<TPanel&>(control), windowParent);
+    case TControlKind::Form:
+        return std::make_unique<TFormPeer>(static_cast<TForm&>(control));
+    }
+    return nullptr;
+}
+
+void CreateChildren(TControl& parent, HWND parentWindow, const TControl& windowParent) {
+    for (TControl* child : parent.Controls()) {
+        auto peer = MakePeer(*child, windowParent);
+        TWin32Peer& made = *peer;
+        child->SetPeer(std::move(peer));
+        made.Create(parentWindow);
     }
 }
 
@@ -898,172 +1414,6 @@ LRESULT CALLBACK ToolkitWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     return handled ? result : ::DefWindowProcA(window, message, wParam, lParam);
 }
 
-// Typed characters pass the edit's key filter before the edit sees them.
-LRESULT CALLBACK EditSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-    if (message == WM_CHAR) {
-        if (TWin32Peer* peer = PeerOf(window)) {
-            if (auto* edit = dynamic_cast<TEdit*>(&peer->Control())) {
-                char key = static_cast<char>(wParam);
-                edit->Form().Application().HandleEvent([&] { edit->KeyPress(key); });
-                if (key == '\0') {
-                    return 0;
-                }
-                wParam = static_cast<unsigned char>(key);
-            }
-        }
-    }
-    return ::DefSubclassProc(window, message, wParam, lParam);
-}
-
-struct TChildSpec {
-    const char* ClassName = nullptr;
-    DWORD Style = 0;
-    DWORD ExStyle = 0;
-    std::string Text;
-};
-
-TChildSpec SpecOf(TControl& control) {
-    TChildSpec spec;
-    DWORD tab = control.TabStop() ? WS_TABSTOP : 0;
-    if (auto* label = dynamic_cast<TLabel*>(&control)) {
-        spec = {"STATIC", DWORD(SS_NOTIFY | SS_NOPREFIX | (label->WordWrap() ? SS_LEFT : SS_LEFTNOWORDWRAP)), 0,
-                label->Caption()};
-    } else if (auto* edit = dynamic_cast<TEdit*>(&control)) {
-        spec = {"EDIT", ES_AUTOHSCROLL | tab, WS_EX_CLIENTEDGE, edit->Text()};
-    } else if (auto* memo = dynamic_cast<TMemo*>(&control)) {
-        DWORD style = ES_MULTILINE | ES_AUTOVSCROLL | tab;
-        style |= memo->WordWrap() ? 0 : ES_AUTOHSCROLL;
-        style |= memo->ReadOnly() ? ES_READONLY : ES_WANTRETURN;
-        TScrollStyle bars = memo->ScrollBars();
-        // A bar that shows only when needed is made with the window, so that the edit keeps its range and thumb up
-        // to date; FitScrollBar hides it while the text fits.
-        bool vertical =
-            bars == TScrollStyle::Vertical || bars == TScrollStyle::Both || bars == TScrollStyle::AutoVertical;
-        style |= vertical ? WS_VSCROLL : 0;
-        style |= (bars == TScrollStyle::Horizontal || bars == TScrollStyle::Both) ? WS_HSCROLL : 0;
-        spec = {"EDIT", style, memo->Border() ? DWORD(WS_EX_CLIENTEDGE) : DWORD(0), MemoText(memo->Lines())};
-    } else if (auto* check = dynamic_cast<TCheckBox*>(&control)) {
-        spec = {"BUTTON", BS_CHECKBOX | tab, 0, check->Caption()};
-    } else if (auto* button = dynamic_cast<TButton*>(&control)) {
-        spec = {"BUTTON", DWORD(button->Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | tab, 0, button->Caption()};
-    } else if (auto* group = dynamic_cast<TGroupBox*>(&control)) {
-        spec = {"BUTTON", BS_GROUPBOX, 0, group->Caption()};
-    } else if (dynamic_cast<TProgressBar*>(&control)) {
-        spec = {PROGRESS_CLASSA, 0, 0, ""};
-    } else if (dynamic_cast<TImage*>(&control)) {
-        spec = {"STATIC", SS_OWNERDRAW, 0, ""};
-    } else if (dynamic_cast<TPageControl*>(&control)) {
-        spec = {WC_TABCONTROLA, WS_CLIPSIBLINGS | tab, 0, ""};
-    } else if (dynamic_cast<TTabSheet*>(&control)) {
-        // Sheets: windows of our own that hold controls, kept clear of the tab strip beneath them.
-        spec = {ContainerClass, WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, ""};
-    } else {
-        // Panels often lie inside a group box, which is their sibling: they must not clip themselves away from it.
-        spec = {ContainerClass, 0, WS_EX_CONTROLPARENT, ""};
-    }
-    return spec;
-}
-
-// The control's window, made where the layout places it at the form's dpi, with its font and state.
-HWND MakeControlWindow(TControl& control, HWND parentWindow, const TControl& windowParent, UINT id) {
-    TChildSpec spec = SpecOf(control);
-    const int dpi = DpiOf(control);
-    RECT r = PlaceOf(control, windowParent, dpi);
-    bool visible = control.Visible();
-    if (auto* sheet = dynamic_cast<TTabSheet*>(&control)) {
-        visible = visible && sheet->PageControl().ActivePage() == sheet;
-    }
-    DWORD style = WS_CHILD | spec.Style | (visible ? WS_VISIBLE : 0) | (control.Enabled() ? 0 : WS_DISABLED);
-    HWND window = ::CreateWindowExA(spec.ExStyle, spec.ClassName, spec.Text.c_str(), style, r.left, r.top,
-                                    r.right - r.left, r.bottom - r.top, parentWindow,
-                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), Instance, nullptr);
-    ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Gdi().Font(control.Font(), dpi)), FALSE);
-    if (auto* check = dynamic_cast<TCheckBox*>(&control)) {
-        ::SendMessageA(window, BM_SETCHECK, check->Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
-    } else if (dynamic_cast<TEdit*>(&control)) {
-        ::SetWindowSubclass(window, EditSubclassProc, 1, 0);
-    } else if (auto* bar = dynamic_cast<TProgressBar*>(&control)) {
-        ::SendMessageA(window, PBM_SETRANGE32, bar->Min(), bar->Max());
-        ::SendMessageA(window, PBM_SETPOS, bar->Position(), 0);
-    }
-    return window;
-}
-
-void TWin32Peer::Recreate() {
-    HWND old = FWindow.Get();
-    if (!old) {
-        return;
-    }
-    const bool focused = ::GetFocus() == old;
-    HWND fresh = MakeControlWindow(FControl, ::GetParent(old), FWindowParent, static_cast<UINT>(::GetDlgCtrlID(old)));
-    // The new window takes the old one's place in the Tab order, just after it, before the old one goes.
-    ::SetWindowPos(fresh, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    FWindow = TWindowHandle(fresh);
-    ::SetWindowLongPtrA(fresh, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    FitScrollBar();
-    if (focused) {
-        ::SetFocus(fresh);
-    }
-}
-
-void CreateChildren(TControl& parent, HWND parentWindow, const TControl& windowParent);
-
-void CreateChild(TControl& control, HWND parentWindow, const TControl& windowParent) {
-    auto* pages = dynamic_cast<TPageControl*>(&control);
-    if (pages && !pages->AnyTabVisible()) {
-        // Without tabs only the sheets show.
-        control.SetPeer(std::make_unique<TWin32Peer>(control, nullptr, windowParent));
-        CreateChildren(control, parentWindow, windowParent);
-        ShowActiveSheet(*pages);
-        return;
-    }
-    HWND window = MakeControlWindow(control, parentWindow, windowParent, NextChildId++);
-    control.SetPeer(std::make_unique<TWin32Peer>(control, window, windowParent));
-    auto* peer = static_cast<TWin32Peer*>(control.Peer());
-    if (dynamic_cast<TImage*>(&control)) {
-        peer->LoadPicture();
-    }
-    peer->FitScrollBar();
-
-    if (pages) {
-        FillTabs(*pages, window);
-        CreateChildren(control, parentWindow, windowParent);
-        // The tab strip lies beneath its sheets.
-        ::SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    } else if (dynamic_cast<TGroupBox*>(&control)) {
-        CreateChildren(control, parentWindow, windowParent);
-    } else if (dynamic_cast<TContainer*>(&control)) {
-        CreateChildren(control, window, control);
-    }
-}
-
-void CreateChildren(TControl& parent, HWND parentWindow, const TControl& windowParent) {
-    for (TControl* child : parent.Controls()) {
-        CreateChild(*child, parentWindow, windowParent);
-    }
-}
-
-void AddMenuItems(TFormPeer& peer, HMENU menu, const std::vector<TMenuItem*>& items, bool bar) {
-    for (TMenuItem* item : items) {
-        if (item->IsSeparator()) {
-            ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-            continue;
-        }
-        if (!item->Items().empty()) {
-            HMENU popup = ::CreatePopupMenu();
-            // The popup belongs to its parent menu from here on.
-            ::AppendMenuA(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), MenuText(*item).c_str());
-            AddMenuItems(peer, popup, item->Items(), false);
-            continue;
-        }
-        UINT id = NextMenuId++;
-        ::AppendMenuA(menu, MF_STRING | (item->Enabled() ? MF_ENABLED : MF_GRAYED), id, MenuText(*item).c_str());
-        peer.MenuItems[id] = item;
-        item->SetPeer(std::make_unique<TMenuPeer>(*item, menu, id));
-    }
-    (void)bar;
-}
-
 HWND OwnerWindow(const TForm* form) {
     return form ? HandleOf(*form) : nullptr;
 }
@@ -1073,8 +1423,9 @@ bool DispatchShortCut(const MSG& message, HWND root) {
     if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) {
         return false;
     }
+    // Top-level windows of the toolkit are forms.
     TWin32Peer* peer = PeerOf(root);
-    auto* form = peer ? dynamic_cast<TForm*>(&peer->Control()) : nullptr;
+    TForm* form = peer ? &peer->Control().Form() : nullptr;
     if (!form || !form->Menu() || !::IsWindowEnabled(root)) {
         return false;
     }
@@ -1114,37 +1465,10 @@ HWND Win32Handle(const TControl& control) {
 }
 
 void TWin32Windows::CreateWindows(TForm& form) {
-    HWND owner = OwnerWindow(form.Owner());
-    // Made at the layout's size first: its dpi, and so its real size, is known once it exists.
-    HWND window = ::CreateWindowExA(FormExStyle(form), FormClass, form.Caption().c_str(), FormStyle(form), form.Left(),
-                                    form.Top(), form.Width(), form.Height(), owner, nullptr, Instance, nullptr);
-    form.SetPeer(std::make_unique<TFormPeer>(form, window));
-    auto* peer = static_cast<TFormPeer*>(form.Peer());
-    ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Gdi().Font(form.Font(), peer->Dpi)), FALSE);
-
-    if (!form.Icon().empty()) {
-        peer->BigIcon = TIconHandle(
-            static_cast<HICON>(::LoadImageA(Instance, form.Icon().c_str(), IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
-                                            ::GetSystemMetrics(SM_CYICON), 0)));
-        peer->SmallIcon = TIconHandle(
-            static_cast<HICON>(::LoadImageA(Instance, form.Icon().c_str(), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                                            ::GetSystemMetrics(SM_CYSMICON), 0)));
-        ::SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(peer->BigIcon.Get()));
-        ::SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(peer->SmallIcon.Get()));
-    }
-    if (form.Menu() && !form.Menu()->Items().empty()) {
-        peer->Menu = TMenuHandle(::CreateMenu());
-        AddMenuItems(*peer, peer->Menu.Get(), form.Menu()->Items(), true);
-        ::SetMenu(window, peer->Menu.Get());
-    }
-    peer->PlaceWindow(true);
-    CreateChildren(form, window, form);
-    UINT_PTR timerId = 1;
-    for (TTimer* timer : form.Timers()) {
-        peer->Timers[timerId] = timer;
-        timer->SetPeer(std::make_unique<TTimerPeer>(*timer, window, timerId));
-        ++timerId;
-    }
+    auto peer = std::make_unique<TFormPeer>(form);
+    TFormPeer& made = *peer;
+    form.SetPeer(std::move(peer));
+    made.Create(OwnerWindow(form.Owner()));
 }
 
 void TWin32Windows::ShowForm(TForm& form) {
