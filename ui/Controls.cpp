@@ -41,19 +41,11 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 }
 
 void TControl::SetEnabled(bool enabled) {
-    if (enabled == FEnabled) {
-        return;
-    }
-    FEnabled = enabled;
-    Changed(TChange::Enabled);
+    Assign(FEnabled, enabled, TChange::Enabled);
 }
 
 void TControl::SetVisible(bool visible) {
-    if (visible == FVisible) {
-        return;
-    }
-    FVisible = visible;
-    Changed(TChange::Visible);
+    Assign(FVisible, visible, TChange::Visible);
 }
 
 bool TControl::Showing() const {
@@ -61,11 +53,7 @@ bool TControl::Showing() const {
 }
 
 void TControl::SetColor(TColor color) {
-    if (color == FColor) {
-        return;
-    }
-    FColor = color;
-    Changed(TChange::Color);
+    Assign(FColor, color, TChange::Color);
 }
 
 const TFont& TControl::Font() const {
@@ -87,11 +75,7 @@ void TControl::SetCursor(TCursor cursor) {
 }
 
 void TControl::SetTabStop(bool tabStop) {
-    if (tabStop == FTabStop) {
-        return;
-    }
-    FTabStop = tabStop;
-    Changed(TChange::Style);
+    Assign(FTabStop, tabStop, TChange::Style);
 }
 
 void TControl::Repaint() {
@@ -105,11 +89,7 @@ void TControl::Click() {
 }
 
 void TControl::SetCaptionText(const std::string& caption) {
-    if (caption == FCaption) {
-        return;
-    }
-    FCaption = caption;
-    Changed(TChange::Caption);
+    Assign(FCaption, caption, TChange::Caption);
 }
 
 namespace {
@@ -134,11 +114,7 @@ std::vector<TControl*> TContainer::TabSequence() const {
 TLabel::TLabel(TContainer& parent) : TControl(parent.Form(), &parent) {}
 
 void TLabel::SetWordWrap(bool wordWrap) {
-    if (wordWrap == FWordWrap) {
-        return;
-    }
-    FWordWrap = wordWrap;
-    Changed(TChange::Style);
+    Assign(FWordWrap, wordWrap, TChange::Style);
 }
 
 TEdit::TEdit(TContainer& parent) : TControl(parent.Form(), &parent) {
@@ -147,11 +123,7 @@ TEdit::TEdit(TContainer& parent) : TControl(parent.Form(), &parent) {
 }
 
 void TEdit::SetText(const std::string& text) {
-    if (text == FText) {
-        return;
-    }
-    FText = text;
-    Changed(TChange::Text);
+    Assign(FText, text, TChange::Text);
 }
 
 void TEdit::KeyPress(char& key) {
@@ -166,11 +138,7 @@ TMemo::TMemo(TContainer& parent) : TControl(parent.Form(), &parent) {
 }
 
 void TMemo::SetLines(const TStringList& lines) {
-    if (lines == FLines) {
-        return;
-    }
-    FLines = lines;
-    Changed(TChange::Text);
+    Assign(FLines, lines, TChange::Text);
 }
 
 void TMemo::AddLine(const std::string& line) {
@@ -188,27 +156,15 @@ void TMemo::SetReadOnly(bool readOnly) {
 }
 
 void TMemo::SetWordWrap(bool wordWrap) {
-    if (wordWrap == FWordWrap) {
-        return;
-    }
-    FWordWrap = wordWrap;
-    Changed(TChange::Style);
+    Assign(FWordWrap, wordWrap, TChange::Style);
 }
 
 void TMemo::SetScrollBars(TScrollStyle scrollBars) {
-    if (scrollBars == FScrollBars) {
-        return;
-    }
-    FScrollBars = scrollBars;
-    Changed(TChange::Style);
+    Assign(FScrollBars, scrollBars, TChange::Style);
 }
 
 void TMemo::SetBorder(bool border) {
-    if (border == FBorder) {
-        return;
-    }
-    FBorder = border;
-    Changed(TChange::Style);
+    Assign(FBorder, border, TChange::Style);
 }
 
 TCheckBox::TCheckBox(TContainer& parent) : TControl(parent.Form(), &parent) {
@@ -235,11 +191,7 @@ TButton::TButton(TContainer& parent) : TControl(parent.Form(), &parent) {
 }
 
 void TButton::SetDefault(bool isDefault) {
-    if (isDefault == FDefault) {
-        return;
-    }
-    FDefault = isDefault;
-    Changed(TChange::Style);
+    Assign(FDefault, isDefault, TChange::Style);
 }
 
 void TButton::SetCancel(bool isCancel) {

@@ -96,6 +96,14 @@ public:
 protected:
     explicit TComponent(TForm* form) : FForm(form) {}
     void Changed(TChange what);
+    // Sets the field to the value and tells the peer; nothing when it stays as it is.
+    template <typename T> void Assign(T& field, const T& value, TChange what) {
+        if (field == value) {
+            return;
+        }
+        field = value;
+        Changed(what);
+    }
 
 private:
     TForm* FForm;

@@ -33,27 +33,15 @@ void TForm::SetClientSize(int width, int height) {
 }
 
 void TForm::SetBorderStyle(TBorderStyle style) {
-    if (style == FBorderStyle) {
-        return;
-    }
-    FBorderStyle = style;
-    Changed(TChange::Style);
+    Assign(FBorderStyle, style, TChange::Style);
 }
 
 void TForm::SetPosition(TFormPosition position) {
-    if (position == FPosition) {
-        return;
-    }
-    FPosition = position;
-    Changed(TChange::Placement);
+    Assign(FPosition, position, TChange::Placement);
 }
 
 void TForm::SetIcon(const std::string& resourceName) {
-    if (resourceName == FIcon) {
-        return;
-    }
-    FIcon = resourceName;
-    Changed(TChange::Picture);
+    Assign(FIcon, resourceName, TChange::Picture);
 }
 
 void TForm::Show() {
@@ -257,11 +245,7 @@ void TTimer::SetInterval(int milliseconds) {
 }
 
 void TTimer::SetEnabled(bool enabled) {
-    if (enabled == FEnabled) {
-        return;
-    }
-    FEnabled = enabled;
-    Changed(TChange::Timer);
+    Assign(FEnabled, enabled, TChange::Timer);
 }
 
 void TTimer::Fire() {

@@ -242,6 +242,8 @@ protected:
     virtual bool VisibleWhenMade() const { return FControl.Visible(); }
     // Gives a window just made the state that its spec does not carry.
     virtual void Made() {}
+    // The change is of that state: Made gives it again.
+    virtual bool MadeState(TChange) const { return false; }
     virtual void CreateChildWindows(HWND) {}
 
     bool Live() const { return FWindow && !FUpdating; }
@@ -305,9 +307,16 @@ void TWin32Peer::Changed(TChange what) {
     if (!Live()) {
         return;
     }
+    if (MadeState(what)) {
+        Made();
+        return;
+    }
     switch (what) {
     case TChange::Bounds:
         Place();
+        break;
+    case TChange::Caption:
+        SetText(Spec().Text);
         break;
     case TChange::Enabled:
         ::EnableWindow(window, FControl.Enabled() ? TRUE : FALSE);
@@ -432,6 +441,13 @@ HBRUSH CaptionColors(const TControl& control, HDC dc) {
     return Gdi().Brush(back);
 }
 
+// A button's click, when the button takes input.
+void ClickOf(TControl& button, WORD code) {
+    if (code == BN_CLICKED && button.Enabled()) {
+        button.Click();
+    }
+}
+
 DWORD TabStyle(const TControl& control) {
     return control.TabStop() ? WS_TABSTOP : 0;
 }
@@ -441,15 +457,10 @@ public:
     TLabelPeer(TLabel& label, const TControl& windowParent) : TWin32Peer(label, windowParent), FLabel(label) {}
 
     void Changed(TChange what) override {
-        if (what == TChange::Caption && Live()) {
-            SetText(FLabel.Caption());
+        TWin32Peer::Changed(what);
+        // The caption, and whether it wraps, decide how wide it may grow.
+        if ((what == TChange::Caption || what == TChange::Style) && Live()) {
             Place();
-        } else {
-            TWin32Peer::Changed(what);
-            // Wrapping decides how wide a caption may grow.
-            if (what == TChange::Style && Live()) {
-                Place();
-            }
         }
     }
     void Command(WORD code) override {
@@ -646,21 +657,13 @@ public:
     TButtonPeer(TButton& button, const TControl& windowParent) : TWin32Peer(button, windowParent), FButton(button) {}
 
     void Changed(TChange what) override {
-        if (what == TChange::Caption && Live()) {
-            SetText(FButton.Caption());
-            return;
-        }
         TWin32Peer::Changed(what);
         if (what == TChange::Style && Live()) {
             // The button draws its default frame anew.
             ::SendMessageA(FWindow.Get(), BM_SETSTYLE, ButtonStyle(), TRUE);
         }
     }
-    void Command(WORD code) override {
-        if (code == BN_CLICKED && FButton.Enabled()) {
-            FButton.Click();
-        }
-    }
+    void Command(WORD code) override { ClickOf(FButton, code); }
 
 private:
     DWORD ButtonStyle() const { return FButton.Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON; }
@@ -673,20 +676,7 @@ class TCheckBoxPeer : public TWin32Peer {
 public:
     TCheckBoxPeer(TCheckBox& check, const TControl& windowParent) : TWin32Peer(check, windowParent), FCheck(check) {}
 
-    void Changed(TChange what) override {
-        if (what == TChange::Caption && Live()) {
-            SetText(FCheck.Caption());
-        } else if (what == TChange::Checked && Live()) {
-            Made();
-        } else {
-            TWin32Peer::Changed(what);
-        }
-    }
-    void Command(WORD code) override {
-        if (code == BN_CLICKED && FCheck.Enabled()) {
-            FCheck.Click();
-        }
-    }
+    void Command(WORD code) override { ClickOf(FCheck, code); }
     HBRUSH Colors(HDC dc) override { return CaptionColors(FCheck, dc); }
 
 private:
@@ -694,6 +684,7 @@ private:
     void Made() override {
         ::SendMessageA(FWindow.Get(), BM_SETCHECK, FCheck.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
     }
+    bool MadeState(TChange what) const override { return what == TChange::Checked; }
 
     TCheckBox& FCheck;
 };
@@ -702,13 +693,6 @@ class TGroupBoxPeer : public TWin32Peer {
 public:
     TGroupBoxPeer(TGroupBox& group, const TControl& windowParent) : TWin32Peer(group, windowParent), FGroup(group) {}
 
-    void Changed(TChange what) override {
-        if (what == TChange::Caption && Live()) {
-            SetText(FGroup.Caption());
-        } else {
-            TWin32Peer::Changed(what);
-        }
-    }
     HBRUSH Colors(HDC dc) override { return CaptionColors(FGroup, dc); }
 
 private:
@@ -723,20 +707,13 @@ class TProgressBarPeer : public TWin32Peer {
 public:
     TProgressBarPeer(TProgressBar& bar, const TControl& windowParent) : TWin32Peer(bar, windowParent), FBar(bar) {}
 
-    void Changed(TChange what) override {
-        if (what == TChange::Position && Live()) {
-            Made();
-        } else {
-            TWin32Peer::Changed(what);
-        }
-    }
-
 private:
     TWindowSpec Spec() const override { return {PROGRESS_CLASSA, 0, 0, ""}; }
     void Made() override {
         ::SendMessageA(FWindow.Get(), PBM_SETRANGE32, FBar.Min(), FBar.Max());
         ::SendMessageA(FWindow.Get(), PBM_SETPOS, FBar.Position(), 0);
     }
+    bool MadeState(TChange what) const override { return what == TChange::Position; }
 
     TProgressBar& FBar;
 };
@@ -779,14 +756,6 @@ class TImagePeer : public TWin32Peer {
 public:
     TImagePeer(TImage& image, const TControl& windowParent) : TWin32Peer(image, windowParent), FImage(image) {}
 
-    void Changed(TChange what) override {
-        if (what == TChange::Picture && Live()) {
-            Made();
-            ::InvalidateRect(FWindow.Get(), nullptr, TRUE);
-        } else {
-            TWin32Peer::Changed(what);
-        }
-    }
     void Place() override {
         TWin32Peer::Place();
         ::InvalidateRect(FWindow.Get(), nullptr, TRUE);
@@ -795,8 +764,9 @@ public:
 
 private:
     TWindowSpec Spec() const override { return {"STATIC", SS_OWNERDRAW, 0, ""}; }
-    // Loads the picture.
+    // Loads the picture and shows it.
     void Made() override;
+    bool MadeState(TChange what) const override { return what == TChange::Picture; }
 
     TImage& FImage;
     TBitmapHandle FBitmap;
@@ -811,6 +781,7 @@ void TImagePeer::Made() {
             FBitmap = TBitmapHandle(
                 static_cast<HBITMAP>(::LoadImageA(Instance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     }
+    ::InvalidateRect(FWindow.Get(), nullptr, TRUE);
 }
 
 void TImagePeer::DrawItem(const DRAWITEMSTRUCT& item) {
@@ -933,8 +904,6 @@ public:
                 ::SendMessageA(FWindow.Get(), TCM_SETCURSEL, index, 0);
             }
             ShowActiveSheet(FPages);
-        } else if (what == TChange::TabVisible && Live()) {
-            FillTabs();
         } else {
             TWin32Peer::Changed(what);
         }
@@ -956,6 +925,7 @@ public:
 private:
     TWindowSpec Spec() const override { return {WC_TABCONTROLA, WS_CLIPSIBLINGS | TabStyle(FPages), 0, ""}; }
     void Made() override { FillTabs(); }
+    bool MadeState(TChange what) const override { return what == TChange::TabVisible; }
     // The sheets lie over the tab control, in its parent window.
     void CreateChildWindows(HWND parentWindow) override { CreateChildren(FPages, parentWindow, FWindowParent); }
 
@@ -1298,9 +1268,6 @@ void TFormPeer::Changed(TChange what) {
     case TChange::Bounds:
         PlaceWindow(false);
         Place();
-        break;
-    case TChange::Caption:
-        SetText(FForm.Caption());
         break;
     case TChange::Visible:
         // Shown and hidden by the window system's ShowForm and HideForm.
