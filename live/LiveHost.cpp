@@ -1,0 +1,126 @@
+#include "live/LiveHost.h"
+
+#include <cwctype>
+
+namespace tessary::live {
+
+namespace {
+
+// Windows compares paths without regard to case; enough for the ASCII and Latin letters of folder names.
+bool SameChar(wchar_t a, wchar_t b) {
+    if (a == L'/')
+        a = L'\\';
+    if (b == L'/')
+        b = L'\\';
+    return std::towlower(static_cast<std::wint_t>(a)) == std::towlower(static_cast<std::wint_t>(b));
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace
+
+TLiveCommand ParseLiveCommand(const std::vector<std::wstring>& args) {
+    if (args.empty())
+        return TLiveCommand::Show;
+    if (args.size() == 1 && args[0] == L"--quit")
+        return TLiveCommand::Quit;
+    if (args.size() == 1 && args[0] == L"--check")
+        return TLiveCommand::Check;
+    return TLiveCommand::Invalid;
+}
+
+std::string PercentEncode(std::wstring_view text) {
+    // wchar_t is UTF-16 on Windows and UTF-32 elsewhere: pairs of surrogates are joined, a lone one becomes U+FFFD.
+    std::string utf8;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = static_cast<char32_t>(text[i]);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
+            ++i;
+        } else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+            c = 0xFFFD;
+        }
+        AppendUtf8(utf8, c);
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char b : utf8) {
+        bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+                          b == '.' || b == '_' || b == '~';
+        if (unreserved) {
+            out += static_cast<char>(b);
+        } else {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        }
+    }
+    return out;
+}
+
+std::optional<std::wstring> PageUrl(std::wstring_view baseFolder, std::wstring_view pagePath) {
+    while (!baseFolder.empty() && (baseFolder.back() == L'\\' || baseFolder.back() == L'/'))
+        baseFolder.remove_suffix(1);
+    if (baseFolder.empty() || pagePath.size() <= baseFolder.size() + 1)
+        return std::nullopt;
+    for (std::size_t i = 0; i < baseFolder.size(); ++i)
+        if (!SameChar(baseFolder[i], pagePath[i]))
+            return std::nullopt;
+    if (pagePath[baseFolder.size()] != L'\\' && pagePath[baseFolder.size()] != L'/')
+        return std::nullopt;
+
+    std::wstring_view rest = pagePath.substr(baseFolder.size() + 1);
+    std::string path;
+    while (true) {
+        std::size_t cut = rest.find_first_of(L"\\/");
+        std::wstring_view segment = rest.substr(0, cut);
+        if (segment.empty() || segment == L"." || segment == L"..")
+            return std::nullopt;
+        path += '/';
+        path += PercentEncode(segment);
+        if (cut == std::wstring_view::npos)
+            break;
+        rest.remove_prefix(cut + 1);
+    }
+    std::wstring url = L"https://";
+    url += kVirtualHost;
+    url.append(path.begin(), path.end());
+    return url;
+}
+
+std::vector<TRect> ViewBounds(const TRect& parentOnScreen, const std::vector<TRect>& monitors) {
+    std::vector<TRect> views;
+    for (const TRect& m : monitors)
+        views.push_back({m.Left - parentOnScreen.Left, m.Top - parentOnScreen.Top, m.Right - parentOnScreen.Left,
+                         m.Bottom - parentOnScreen.Top});
+    return views;
+}
+
+bool MonitorCovered(const TRect& monitor, std::size_t monitorIndex, const std::vector<TOtherWindow>& windows) {
+    for (const TOtherWindow& w : windows) {
+        if (w.Maximised && w.Monitor == monitorIndex)
+            return true;
+        if (w.Bounds.Left <= monitor.Left && w.Bounds.Top <= monitor.Top && w.Bounds.Right >= monitor.Right &&
+            w.Bounds.Bottom >= monitor.Bottom)
+            return true;
+    }
+    return false;
+}
+
+} // namespace tessary::live

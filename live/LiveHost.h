@@ -1,0 +1,54 @@
+// The live wallpaper host's decisions that need no window: its command line, the page's address on the mapped host,
+// where each monitor's view goes and when a monitor's view pauses.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessary::live {
+
+inline constexpr wchar_t kVirtualHost[] = L"wallpapers.tessary.example";
+inline constexpr wchar_t kSettingsKey[] = L"Software\\Tessary\\Live";
+inline constexpr wchar_t kPageValue[] = L"Page";
+inline constexpr wchar_t kMutexName[] = L"Local\\TessaryLive";
+inline constexpr wchar_t kControlClass[] = L"TessaryLiveControl";
+inline constexpr wchar_t kReloadMessage[] = L"TessaryLive.Reload";
+inline constexpr wchar_t kQuitMessage[] = L"TessaryLive.Quit";
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitUsage = 1;
+inline constexpr int kExitNoRuntime = 2;
+inline constexpr int kExitNoDesktop = 3;
+
+enum class TLiveCommand { Show, Quit, Check, Invalid };
+TLiveCommand ParseLiveCommand(const std::vector<std::wstring>& args);
+
+// https://wallpapers.tessary.example/<segment>/.../<page file>, each segment percent-encoded as UTF-8. Nothing when
+// the page is not inside the base folder (the mapping serves that folder alone) or its path climbs out of it.
+std::optional<std::wstring> PageUrl(std::wstring_view baseFolder, std::wstring_view pagePath);
+
+struct TRect {
+    std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool operator==(const TRect&) const = default;
+};
+
+// Each monitor's rectangle (screen coordinates) relative to the parent window's top-left corner.
+std::vector<TRect> ViewBounds(const TRect& parentOnScreen, const std::vector<TRect>& monitors);
+
+// A visible, not minimised top-level window of another program.
+struct TOtherWindow {
+    TRect Bounds;
+    bool Maximised = false;
+    std::size_t Monitor = 0; // the monitor it is mostly on
+};
+
+// True when a window fills the monitor (full screen) or is maximised on it: the view cannot be seen.
+bool MonitorCovered(const TRect& monitor, std::size_t monitorIndex, const std::vector<TOtherWindow>& windows);
+
+// Text as UTF-8, then every byte outside the unreserved set as %XX.
+std::string PercentEncode(std::wstring_view text);
+
+} // namespace tessary::live
