@@ -379,7 +379,11 @@ LRESULT THost::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (message == FTaskbarCreated && FTaskbarCreated) {
-        Rebuild(); // the shell was restarted
+        // The shell was restarted, or only its taskbar: rebuilt unless our windows are still where they belong.
+        TDesktopWindowsWin32 shell;
+        std::optional<TDesktopPlacement> placement = FindDesktopPlacement(shell);
+        if (!placement || FViews.empty() || reinterpret_cast<HWND>(placement->Parent) != FParent)
+            Rebuild();
         return 0;
     }
     switch (message) {
@@ -429,7 +433,7 @@ int THost::Run() {
     ::RegisterClassW(&windowClass);
     windowClass.lpfnWndProc = ::DefWindowProcW;
     windowClass.lpszClassName = kViewClass;
-    windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+    windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)); // until the page paints
     ::RegisterClassW(&windowClass);
 
     FInstance = this;

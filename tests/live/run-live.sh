@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# TessaryLive.exe under Wine, between a fake shell desktop (tests/live/wine/FakeShell.cpp, both window trees) and a
+# recording stand-in for the WebView2 runtime registered where the real one records itself. Checked from the calls
+# the stand-in wrote down: where the host put its window, that it mapped the folder and added the script before it
+# navigated, the bounds, pausing under a full-screen window, reloading, quitting, and rebuilding after the shell
+# restarts; and the exit codes of --check.
+#
+#   tests/live/run-live.sh WINDOWS_BUILD      (ends with "N passed, M failed")
+set -uo pipefail
+[ $# -eq 1 ] || { echo "Usage: $0 WINDOWS_BUILD" >&2; exit 2; }
+repo=$(realpath "$(dirname "$0")/../..")
+win=$(realpath -m "$1")
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+fi
+
+# shellcheck source=../../scripts/wine-env.sh
+source "$repo/scripts/wine-env.sh"
+# The shared harness's case functions where it has them; these small ones otherwise.
+if ! declare -F wine_begin >/dev/null; then
+    passed=0 failed=0
+    wine_begin() { case_name=$1; problems=(); }
+    wine_problem() { problems+=("$*"); }
+    wine_end() {
+        if [ ${#problems[@]} -eq 0 ]; then passed=$((passed + 1)); echo "PASS  $case_name"
+        else failed=$((failed + 1)); echo "FAIL  $case_name"; printf '        %s\n' "${problems[@]}"; fi
+    }
+    wine_finish() { echo "$passed passed, $failed failed"; [ "$failed" -eq 0 ]; exit; }
+    wine_abort() { echo "FAIL  preparation: $*"; failed=$((failed + 1)); wine_finish; }
+fi
+
+wine_env_install || wine_abort "Wine could not be installed"
+arch=i686 host_build=$win runtime_arch=x86
+if [ "$WINE_BITS" = 64 ]; then
+    arch=x86_64 host_build=$win/x64 runtime_arch=x64
+    echo "NOTE  testing the 64-bit copy of TessaryLive.exe (the product is the i686 build)"
+fi
+toolchain=$repo/cmake/mingw-$arch.cmake
+{ [ -f "$host_build/CMakeCache.txt" ] ||
+    cmake -S "$repo" -B "$host_build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null; } &&
+    cmake --build "$host_build" -j 2 --target tessary_live_exe >/dev/null || wine_abort "cannot build TessaryLive.exe"
+fakes=$win/wine-live-fakes-$arch
+cmake -S "$repo/tests/live/wine" -B "$fakes" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$repo/tests/win32/mingw-tests.cmake" -DTESSARY_TEST_ARCH=$arch >/dev/null &&
+    cmake --build "$fakes" -j 2 >/dev/null || wine_abort "cannot build the fake shell and runtime"
+
+wine_env_create "$win/wine-live" || wine_abort "cannot create the Wine prefix"
+trap wine_env_stop EXIT
+work=$win/wine-live/work
+mkdir -p "$work"
+shell_exe=$fakes/fake-shell.exe
+
+# The runtime stand-in where the runtime's client-state key says its version folder is.
+runtime_dir=$WINEPREFIX/drive_c/fake-webview/Application/120.0.1.0
+mkdir -p "$runtime_dir/EBWebView/$runtime_arch"
+cp "$fakes/EmbeddedBrowserWebView.dll" "$runtime_dir/EBWebView/$runtime_arch/"
+client_state='HKLM\SOFTWARE\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
+register_runtime() {
+    wine_run reg add "$client_state" /v EBWebView /t REG_SZ /d 'C:\fake-webview\Application\120.0.1.0' \
+        /reg:32 /f >/dev/null
+}
+register_runtime || wine_abort "cannot register the runtime stand-in"
+
+# The installed layout: the host in the base folder, two wallpapers below it.
+base="$WINE_DOCS_UNIX/Zizid Averovozos"
+mkdir -p "$base/Sea Waves" "$base/Caf$(printf '\xc3\xa9') 2"
+cp "$host_build/live/TessaryLive.exe" "$base/"
+echo '<html><body>sea</body></html>' >"$base/Sea Waves/Sea Waves.html"
+base_win="$WINE_DOCS_WIN\\Zizid Averovozos"
+host_exe=$base/TessaryLive.exe
+set_page() { wine_run reg add 'HKCU\Software\Tessary\Live' /v Page /t REG_SZ /d "$base_win\\$1" /f >/dev/null; }
+url1='https://wallpapers.tessary.example/Sea%20Waves/Sea%20Waves.html'
+
+log=$work/calls.log
+export TESSARY_FAKE_RUNTIME_LOG
+TESSARY_FAKE_RUNTIME_LOG=$(wine_win_path "$log")
+read -r screen_w screen_h < <(xdpyinfo 2>/dev/null | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
+
+wait_for() { # pattern, seconds: waits until the call log has a line matching it
+    local i
+    for ((i = 0; i < $2 * 10; i++)); do
+        grep -qE "$1" "$log" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+line_of() { grep -nE "$1" "$log" | head -1 | cut -d: -f1; }
+start_shell() { "$WINE" "$shell_exe" "$1" >/dev/null 2>&1 & sleep 2; }
+stop_shell() { wine_run "$shell_exe" quit >/dev/null 2>&1; }
+start_host() { "$WINE" "$host_exe" >>"$work/host.log" 2>&1 & host_pid=$!; }
+
+# ---------------------------------------------------------------------------------------------------------------
+wine_begin "--check: exit 3 without a desktop tree, 0 with one, 2 without a runtime"
+set_page "Sea Waves\\Sea Waves.html"
+wine_run "$host_exe" --check; rc=$?
+[ $rc -eq 3 ] || wine_problem "no shell: exit $rc, expected 3"
+start_shell new
+wine_run "$host_exe" --check; rc=$?
+[ $rc -eq 0 ] || wine_problem "shell and runtime: exit $rc, expected 0"
+wine_run reg delete "$client_state" /f /reg:32 >/dev/null 2>&1
+wine_run "$host_exe" --check; rc=$?
+[ $rc -eq 2 ] || wine_problem "no runtime: exit $rc, expected 2"
+register_runtime
+[ ! -e "$log" ] || wine_problem "--check started the runtime: $(head -3 "$log")"
+wine_end
+
+wine_begin "new tree: the view in Progman between the icons and the WorkerW, mapped and scripted before it navigates"
+: >"$log"
+start_host
+if wait_for "view1 navigate" 20; then
+    grep -q "^environment check=1 type=0 data=.*Tessary\\\\Live options=none" "$log" ||
+        wine_problem "environment: $(grep '^environment' "$log")"
+    grep -q "^view1 controller parent=Progman(Program Manager) siblings=SHELLDLL_DefView>TessaryLiveView>WorkerW " "$log" ||
+        wine_problem "placement: $(grep 'view1 controller' "$log")"
+    grep -q "^view1 bounds 0,0,$screen_w,$screen_h$" "$log" || wine_problem "bounds: $(grep 'view1 bounds' "$log")"
+    grep -qF "view1 map wallpapers.tessary.example $base_win access=1" "$log" ||
+        wine_problem "mapping: $(grep 'view1 map' "$log")"
+    grep -q "^view1 add-script [1-9][0-9]* bytes, ruffle.js named" "$log" ||
+        wine_problem "script: $(grep 'view1 add-script' "$log")"
+    grep -qF "view1 navigate $url1" "$log" || wine_problem "address: $(grep 'view1 navigate' "$log")"
+    [ "$(line_of 'view1 map')" -lt "$(line_of 'view1 navigate')" ] || wine_problem "navigated before mapping"
+    [ "$(line_of 'view1 add-script')" -lt "$(line_of 'view1 navigate')" ] || wine_problem "navigated before the script"
+    import -window root "$work/new-tree.png" 2>/dev/null
+else
+    wine_problem "no navigation; calls: $(tr '\n' '|' <"$log")"
+fi
+wine_end
+
+wine_begin "a second start asks the running host to reload the page"
+mkdir -p "$base/Caf$(printf '\xc3\xa9') 2"
+echo '<html></html>' >"$base/Caf$(printf '\xc3\xa9') 2/p.html"
+set_page "Caf$(printf '\xc3\xa9') 2\\p.html"
+wine_run "$host_exe"; rc=$?
+[ $rc -eq 0 ] || wine_problem "second start: exit $rc"
+wait_for "view1 navigate https://wallpapers.tessary.example/Caf%C3%A9%202/p.html" 10 ||
+    wine_problem "no reload; calls: $(tail -3 "$log" | tr '\n' '|')"
+[ "$(grep -c 'controller' "$log")" -eq 1 ] || wine_problem "a second host started its own views"
+set_page "Sea Waves\\Sea Waves.html"
+wine_end
+
+wine_begin "a full-screen window pauses the view, its end resumes it"
+"$WINE" "$shell_exe" cover 4 >/dev/null 2>&1 &
+wait_for "view1 try-suspend" 8 || wine_problem "not suspended; calls: $(tail -3 "$log" | tr '\n' '|')"
+wait_for "view1 resume" 10 || wine_problem "not resumed; calls: $(tail -3 "$log" | tr '\n' '|')"
+if [ -n "$(line_of 'view1 try-suspend')" ]; then
+    [ "$(line_of 'view1 visible 0')" -lt "$(line_of 'view1 try-suspend')" ] ||
+        wine_problem "suspended while still visible"
+fi
+wine_end
+
+wine_begin "the shell restarts: the views are built again in the new desktop"
+stop_shell
+sleep 2
+start_shell new
+wait_for "view2 navigate" 15 || wine_problem "not rebuilt; calls: $(tail -4 "$log" | tr '\n' '|')"
+grep -q "^view2 controller parent=Progman(Program Manager) siblings=SHELLDLL_DefView>TessaryLiveView>WorkerW " "$log" ||
+    wine_problem "placement after the restart: $(grep 'view2 controller' "$log")"
+[ "$(grep -c ' controller ' "$log")" -eq 2 ] || wine_problem "$(grep -c ' controller ' "$log") controllers, expected 2"
+wine_end
+
+wine_begin "--quit ends the running host and closes its views"
+wine_run "$host_exe" --quit; rc=$?
+[ $rc -eq 0 ] || wine_problem "--quit: exit $rc"
+sleep 1
+kill -0 "$host_pid" 2>/dev/null && wine_problem "the host still runs"
+grep -q "^view2 close" "$log" || wine_problem "the view was not closed"
+wine_run "$host_exe" --quit; rc=$?
+[ $rc -eq 0 ] || wine_problem "--quit with none running: exit $rc"
+stop_shell
+wine_end
+
+wine_begin "old tree: the view in the WorkerW right behind the window holding the icons"
+: >"$log"
+start_shell old
+start_host
+if wait_for "view1 navigate" 20; then
+    grep -q "^view1 controller parent=WorkerW(spawned) siblings=TessaryLiveView " "$log" ||
+        wine_problem "placement: $(grep 'view1 controller' "$log")"
+else
+    wine_problem "no navigation; calls: $(tr '\n' '|' <"$log")"
+fi
+wine_run "$host_exe" --quit
+sleep 1
+kill -0 "$host_pid" 2>/dev/null && wine_problem "--quit did not end the host"
+stop_shell
+wine_end
+
+wine_begin "the wallpaper uninstalled: a second start makes the host quit"
+: >"$log"
+start_shell new
+start_host
+wait_for "view1 navigate" 20 || wine_problem "did not start"
+wine_run reg delete 'HKCU\Software\Tessary\Live' /v Page /f >/dev/null
+wine_run "$host_exe"
+sleep 2
+kill -0 "$host_pid" 2>/dev/null && wine_problem "the host still runs"
+stop_shell
+wine_end
+
+echo "Screenshot: $work/new-tree.png"
+wine_finish
