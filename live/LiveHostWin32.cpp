@@ -204,6 +204,8 @@ public:
 private:
     bool LoadPage();
     void Rebuild();
+    void RebuildIfMoved();
+    void BuildViews();
     void DropViews();
     void ViewReady(unsigned generation, std::size_t index, ICoreWebView2Controller* controller);
     void Watch();
@@ -221,6 +223,7 @@ private:
     unsigned FGeneration = 0;
     UINT FReloadMessage = 0, FQuitMessage = 0, FTaskbarCreated = 0;
     bool FLocked = false;
+    bool FBuilding = false, FRebuildPending = false;
 };
 
 THost* THost::FInstance = nullptr;
@@ -241,6 +244,29 @@ void THost::DropViews() {
 }
 
 void THost::Rebuild() {
+    // Asking the shell for its WorkerW and making windows in its desktop wait on the shell, and messages sent to us
+    // meanwhile (the shell's restart, a display change) run inside that wait: they are taken up afterwards.
+    if (FBuilding) {
+        FRebuildPending = true;
+        return;
+    }
+    FBuilding = true;
+    BuildViews();
+    FBuilding = false;
+}
+
+void THost::RebuildIfMoved() {
+    if (FBuilding) {
+        FRebuildPending = true;
+        return;
+    }
+    TDesktopWindowsWin32 shell;
+    std::optional<TDesktopPlacement> placement = FindDesktopPlacement(shell);
+    if (!placement || FViews.empty() || reinterpret_cast<HWND>(placement->Parent) != FParent)
+        Rebuild();
+}
+
+void THost::BuildViews() {
     DropViews();
     if (!FEnvironment)
         return;
@@ -262,10 +288,9 @@ void THost::Rebuild() {
         auto view = std::make_unique<TView>();
         view->Monitor = monitors[i].Handle;
         const TRect& b = bounds[i];
-        view->Window = TWindow(::CreateWindowExW(WS_EX_NOACTIVATE, kViewClass, L"",
-                                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, b.Left,
-                                                 b.Top, b.Right - b.Left, b.Bottom - b.Top, FParent, nullptr,
-                                                 ::GetModuleHandleW(nullptr), nullptr));
+        view->Window = TWindow(::CreateWindowExW(
+            WS_EX_NOACTIVATE, kViewClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, b.Left, b.Top,
+            b.Right - b.Left, b.Bottom - b.Top, FParent, nullptr, ::GetModuleHandleW(nullptr), nullptr));
         if (!view->Window)
             continue;
         HWND below = placement->Below ? reinterpret_cast<HWND>(placement->Below) : HWND_TOP;
@@ -333,16 +358,19 @@ void THost::SetPaused(TView& view, bool paused) {
 }
 
 void THost::Watch() {
+    if (FBuilding)
+        return;
     if (FParent && !::IsWindow(FParent))
         DropViews(); // the shell ended; its windows took ours with them
-    if (FViews.empty()) {
-        Rebuild();
+    if (FViews.empty() || FRebuildPending) {
+        FRebuildPending = false;
+        RebuildIfMoved();
         return;
     }
 
     TWindowScan scan;
-    scan.Cloaked = FDwm ? reinterpret_cast<DwmGetWindowAttributeFn>(reinterpret_cast<void (*)()>(
-                              ::GetProcAddress(FDwm.Get(), "DwmGetWindowAttribute")))
+    scan.Cloaked = FDwm ? reinterpret_cast<DwmGetWindowAttributeFn>(
+                              reinterpret_cast<void (*)()>(::GetProcAddress(FDwm.Get(), "DwmGetWindowAttribute")))
                         : nullptr;
     for (const auto& view : FViews)
         scan.Monitors.push_back(view->Monitor);
@@ -380,10 +408,7 @@ LRESULT THost::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (message == FTaskbarCreated && FTaskbarCreated) {
         // The shell was restarted, or only its taskbar: rebuilt unless our windows are still where they belong.
-        TDesktopWindowsWin32 shell;
-        std::optional<TDesktopPlacement> placement = FindDesktopPlacement(shell);
-        if (!placement || FViews.empty() || reinterpret_cast<HWND>(placement->Parent) != FParent)
-            Rebuild();
+        RebuildIfMoved();
         return 0;
     }
     switch (message) {
@@ -442,9 +467,10 @@ int THost::Run() {
     FTaskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
     // The control window answers the other instances; the hidden top-level one hears what is broadcast (display
     // changes, the shell's restart), which a message-only window does not.
-    FControl = TWindow(::CreateWindowExW(0, kControlClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
-    FListener = TWindow(
-        ::CreateWindowExW(WS_EX_TOOLWINDOW, kListenerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr));
+    FControl =
+        TWindow(::CreateWindowExW(0, kControlClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
+    FListener = TWindow(::CreateWindowExW(WS_EX_TOOLWINDOW, kListenerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                          instance, nullptr));
     if (!FControl || !FListener)
         return kExitUsage;
     TSessionNotification session(FListener.Get());
@@ -466,8 +492,8 @@ int THost::Run() {
                 return S_OK;
             });
     std::wstring userData = UserDataFolder();
-    if (FAILED(create(TRUE, kRuntimeTypeInstalled, userData.empty() ? nullptr : userData.c_str(), nullptr,
-                      created.Get())))
+    if (FAILED(
+            create(TRUE, kRuntimeTypeInstalled, userData.empty() ? nullptr : userData.c_str(), nullptr, created.Get())))
         return kExitNoRuntime;
 
     MSG message;

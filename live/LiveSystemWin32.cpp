@@ -86,8 +86,8 @@ bool TDesktopWindowsWin32::HasClass(TWindowId window, std::wstring_view classNam
 
 void TDesktopWindowsWin32::AskForWorkerW(TWindowId progman) {
     DWORD_PTR result = 0;
-    ::SendMessageTimeoutW(reinterpret_cast<HWND>(progman), kSpawnWorkerMessage, kSpawnWorkerWParam,
-                          kSpawnWorkerLParam, SMTO_NORMAL, 1000, &result);
+    ::SendMessageTimeoutW(reinterpret_cast<HWND>(progman), kSpawnWorkerMessage, kSpawnWorkerWParam, kSpawnWorkerLParam,
+                          SMTO_NORMAL, 1000, &result);
 }
 
 } // namespace tessary::live

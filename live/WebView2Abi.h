@@ -91,8 +91,7 @@ struct ICoreWebView2Controller : IUnknown {
 };
 
 // {76ECEACB-0462-4D94-AC83-423A6793775E}
-inline constexpr IID IID_ICoreWebView2 = {
-    0x76eceacb, 0x0462, 0x4d94, {0xac, 0x83, 0x42, 0x3a, 0x67, 0x93, 0x77, 0x5e}};
+inline constexpr IID IID_ICoreWebView2 = {0x76eceacb, 0x0462, 0x4d94, {0xac, 0x83, 0x42, 0x3a, 0x67, 0x93, 0x77, 0x5e}};
 struct ICoreWebView2 : IUnknown {
     TESSARY_WV2_SLOT(get_Settings);
     TESSARY_WV2_SLOT(get_Source);

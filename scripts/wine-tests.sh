@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every Wine suite of the Windows programs, in turn: the unit tests of the Windows-only code and silent installs
 # (tests/e2e), the installer's wizard driven with the keyboard and mouse (tests/wine/run-installer.sh), and the maker
-# generating from the keyboard (tests/wine/run-maker.sh). Ends with "N passed, M failed".
+# generating from the keyboard (tests/wine/run-maker.sh), and the live wallpaper host between a fake shell and a
+# recording runtime (tests/live/run-live.sh). Ends with "N passed, M failed".
 #
 #   scripts/wine-tests.sh NATIVE_BUILD WINDOWS_BUILD
 #
@@ -59,6 +60,7 @@ suite "Windows code and silent installs" "$win/wine-logs/e2e.log" "$repo/tests/e
 suite "installer wizard" "$win/wine-logs/installer.log" \
     "$repo/tests/wine/run-installer.sh" "$native" "$programs" "$win/wine-installer"
 suite "maker" "$win/wine-logs/maker.log" "$repo/tests/wine/run-maker.sh" "$native" "$win"
+suite "live wallpaper host" "$win/wine-logs/live.log" "$repo/tests/live/run-live.sh" "$win"
 echo "Screenshots: $win/wine-installer/shots, $win/wine-maker/work/shots"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -32,7 +32,8 @@ TEST(LiveHost, PageAddressOnTheMappedHost) {
         {base + L"Sea Waves\\Sea Waves.html", L"https://wallpapers.tessary.example/Sea%20Waves/Sea%20Waves.html"},
         // Windows paths ignore case; the page keeps its own spelling.
         {L"c:\\users\\ann\\documents\\zizid averovozos\\A\\a.html", L"https://wallpapers.tessary.example/A/a.html"},
-        {base + L"Caf\u00e9 #1 & 50%\\x.html", L"https://wallpapers.tessary.example/Caf%C3%A9%20%231%20%26%2050%25/x.html"},
+        {base + L"Caf\u00e9 #1 & 50%\\x.html",
+         L"https://wallpapers.tessary.example/Caf%C3%A9%20%231%20%26%2050%25/x.html"},
         {base + L"\u65e5\u672c\\p.html", L"https://wallpapers.tessary.example/%E6%97%A5%E6%9C%AC/p.html"},
         {base + L"a?b=c\\p.html", L"https://wallpapers.tessary.example/a%3Fb%3Dc/p.html"},
         {base + L"page.html", L"https://wallpapers.tessary.example/page.html"},
@@ -57,7 +58,8 @@ TEST(LiveHost, PageAddressOnTheMappedHost) {
         }
     }
     // The base folder given without its trailing delimiter.
-    EXPECT_EQ(PageUrl(L"C:\\Base", L"C:\\Base\\T\\T.html").value_or(L""), L"https://wallpapers.tessary.example/T/T.html");
+    EXPECT_EQ(PageUrl(L"C:\\Base", L"C:\\Base\\T\\T.html").value_or(L""),
+              L"https://wallpapers.tessary.example/T/T.html");
     EXPECT_FALSE(PageUrl(L"", L"C:\\Base\\T\\T.html"));
 }
 

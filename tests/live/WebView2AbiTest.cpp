@@ -35,7 +35,8 @@ struct TSlotRow {
     long Declared;
 };
 
-#define ROW(iface, method, slot) {#iface, #method, slot, SlotOf(&iface::method)}
+#define ROW(iface, method, slot)                                                                                       \
+    { #iface, #method, slot, SlotOf(&iface::method) }
 
 const TSlotRow kRows[] = {
     ROW(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, Invoke, 3),

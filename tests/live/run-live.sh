@@ -120,6 +120,7 @@ if wait_for "view1 navigate" 20; then
     grep -qF "view1 navigate $url1" "$log" || wine_problem "address: $(grep 'view1 navigate' "$log")"
     [ "$(line_of 'view1 map')" -lt "$(line_of 'view1 navigate')" ] || wine_problem "navigated before mapping"
     [ "$(line_of 'view1 add-script')" -lt "$(line_of 'view1 navigate')" ] || wine_problem "navigated before the script"
+    sleep 1 # the view paints once the host is back in its message loop
     import -window root "$work/new-tree.png" 2>/dev/null
 else
     wine_problem "no navigation; calls: $(tr '\n' '|' <"$log")"
@@ -155,7 +156,8 @@ start_shell new
 wait_for "view2 navigate" 15 || wine_problem "not rebuilt; calls: $(tail -4 "$log" | tr '\n' '|')"
 grep -q "^view2 controller parent=Progman(Program Manager) siblings=SHELLDLL_DefView>TessaryLiveView>WorkerW " "$log" ||
     wine_problem "placement after the restart: $(grep 'view2 controller' "$log")"
-[ "$(grep -c ' controller ' "$log")" -eq 2 ] || wine_problem "$(grep -c ' controller ' "$log") controllers, expected 2"
+[ "$(grep -c ' controller ' "$log")" -eq 2 ] ||
+    wine_problem "$(grep -c ' controller ' "$log") controllers, expected 2: $(grep -E 'controller|close' "$log" | tr '\n' '|')"
 wine_end
 
 wine_begin "--quit ends the running host and closes its views"

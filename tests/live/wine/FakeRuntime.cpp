@@ -287,9 +287,10 @@ protected:
 
 } // namespace
 
-extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
-    BOOL checkRunningInstance, int runtimeType, LPCWSTR userDataFolder, IUnknown* options,
-    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
+    CreateWebViewEnvironmentWithOptionsInternal(BOOL checkRunningInstance, int runtimeType, LPCWSTR userDataFolder,
+                                                IUnknown* options,
+                                                ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
     Log("environment check=" + std::to_string(checkRunningInstance) + " type=" + std::to_string(runtimeType) +
         " data=" + Utf8(userDataFolder) + " options=" + (options ? "given" : "none"));
     auto* environment = new TEnvironment();

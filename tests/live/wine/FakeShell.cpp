@@ -11,6 +11,7 @@
 //   FakeShell.exe quit      closes the running fake shell
 //   FakeShell.exe cover N   a full-screen window of another program for N seconds
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <cwchar>
@@ -27,11 +28,12 @@ LRESULT CALLBACK ProgmanProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         RECT screen;
         ::GetClientRect(window, &screen);
         if (gNewTree) {
-            gWorker = ::CreateWindowExW(0, L"WorkerW", L"spawned", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, screen.right, screen.bottom,
-                                        window, nullptr, instance, nullptr);
+            gWorker = ::CreateWindowExW(0, L"WorkerW", L"spawned", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                                        screen.right, screen.bottom, window, nullptr, instance, nullptr);
             ::SetWindowPos(gWorker, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         } else {
-            gWorker = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"WorkerW", L"spawned", WS_POPUP | WS_VISIBLE, 0, 0, screen.right,
+            // Left hidden: Wine restacks a top-level window when it is shown, which would undo the order below.
+            gWorker = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"WorkerW", L"spawned", WS_POPUP, 0, 0, screen.right,
                                         screen.bottom, nullptr, nullptr, instance, nullptr);
             ::SetWindowPos(gWorker, window, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         }
@@ -63,8 +65,8 @@ int RunShell(bool newTree) {
     gProgman = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"Progman", L"Program Manager", WS_POPUP | WS_VISIBLE, 0, 0, width,
                                  height, nullptr, nullptr, instance, nullptr);
     // The icons: a strip at the top, so that what is behind them shows in a screenshot.
-    ::CreateWindowExW(0, L"SHELLDLL_DefView", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, width, 48, gProgman, nullptr, instance,
-                      nullptr);
+    ::CreateWindowExW(0, L"SHELLDLL_DefView", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, width, 48, gProgman,
+                      nullptr, instance, nullptr);
     if (!newTree) {
         HWND other = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"WorkerW", L"other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                        instance, nullptr);
