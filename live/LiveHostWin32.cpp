@@ -205,6 +205,7 @@ private:
     bool LoadPage();
     void Rebuild();
     void RebuildIfMoved();
+    void Relayout();
     void BuildViews();
     void DropViews();
     void ViewReady(unsigned generation, std::size_t index, ICoreWebView2Controller* controller);
@@ -264,6 +265,33 @@ void THost::RebuildIfMoved() {
     std::optional<TDesktopPlacement> placement = FindDesktopPlacement(shell);
     if (!placement || FViews.empty() || reinterpret_cast<HWND>(placement->Parent) != FParent)
         Rebuild();
+}
+
+// A resolution or arrangement change: the views move and resize, the pages keep playing. A monitor more or fewer
+// needs views made or dropped, so everything is built again.
+void THost::Relayout() {
+    std::vector<TMonitor> monitors = Monitors();
+    if (FBuilding || !FParent || !::IsWindow(FParent) || monitors.size() != FViews.size()) {
+        Rebuild();
+        return;
+    }
+    POINT origin{0, 0};
+    ::ClientToScreen(FParent, &origin);
+    std::vector<TRect> screens;
+    for (const TMonitor& m : monitors)
+        screens.push_back(ToRect(m.Bounds));
+    std::vector<TRect> bounds = ViewBounds({origin.x, origin.y, origin.x, origin.y}, screens);
+    for (std::size_t i = 0; i < FViews.size(); ++i) {
+        TView& view = *FViews[i];
+        const TRect& b = bounds[i];
+        view.Monitor = monitors[i].Handle;
+        ::SetWindowPos(view.Window.Get(), nullptr, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        if (view.Controller) {
+            RECT client{0, 0, b.Right - b.Left, b.Bottom - b.Top};
+            view.Controller->put_Bounds(client);
+        }
+    }
 }
 
 void THost::BuildViews() {
@@ -413,7 +441,7 @@ LRESULT THost::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     switch (message) {
     case WM_DISPLAYCHANGE:
-        Rebuild();
+        Relayout();
         return 0;
     case WM_WTSSESSION_CHANGE:
         if (wParam == WTS_SESSION_LOCK || wParam == WTS_SESSION_UNLOCK) {
