@@ -316,9 +316,14 @@ void THost::BuildViews() {
         auto view = std::make_unique<TView>();
         view->Monitor = monitors[i].Handle;
         const TRect& b = bounds[i];
-        view->Window = TWindow(::CreateWindowExW(
-            WS_EX_NOACTIVATE, kViewClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, b.Left, b.Top,
-            b.Right - b.Left, b.Bottom - b.Top, FParent, nullptr, ::GetModuleHandleW(nullptr), nullptr));
+        // In Progman's own tree the desktop is composed from layered children: an ordinary child is not drawn.
+        bool layered = placement->Kind == TDesktopTreeKind::ProgmanChild;
+        view->Window = TWindow(::CreateWindowExW(WS_EX_NOACTIVATE | (layered ? WS_EX_LAYERED : 0), kViewClass, L"",
+                                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, b.Left,
+                                                 b.Top, b.Right - b.Left, b.Bottom - b.Top, FParent, nullptr,
+                                                 ::GetModuleHandleW(nullptr), nullptr));
+        if (view->Window && layered)
+            ::SetLayeredWindowAttributes(view->Window.Get(), 0, 255, LWA_ALPHA);
         if (!view->Window)
             continue;
         HWND below = placement->Below ? reinterpret_cast<HWND>(placement->Below) : HWND_TOP;

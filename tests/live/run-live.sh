@@ -110,7 +110,7 @@ start_host
 if wait_for "view1 navigate" 20; then
     grep -q "^environment check=1 type=0 data=.*Tessary\\\\Live options=none" "$log" ||
         wine_problem "environment: $(grep '^environment' "$log")"
-    grep -q "^view1 controller parent=Progman(Program Manager) siblings=SHELLDLL_DefView>TessaryLiveView>WorkerW " "$log" ||
+    grep -q "^view1 controller layered parent=Progman(Program Manager) siblings=SHELLDLL_DefView>TessaryLiveView>WorkerW " "$log" ||
         wine_problem "placement: $(grep 'view1 controller' "$log")"
     grep -q "^view1 bounds 0,0,$screen_w,$screen_h$" "$log" || wine_problem "bounds: $(grep 'view1 bounds' "$log")"
     grep -qF "view1 map wallpapers.tessary.example $base_win access=1" "$log" ||
@@ -154,7 +154,7 @@ stop_shell
 sleep 2
 start_shell new
 wait_for "view2 navigate" 15 || wine_problem "not rebuilt; calls: $(tail -4 "$log" | tr '\n' '|')"
-grep -q "^view2 controller parent=Progman(Program Manager) siblings=SHELLDLL_DefView>TessaryLiveView>WorkerW " "$log" ||
+grep -q "^view2 controller layered parent=Progman(Program Manager) siblings=SHELLDLL_DefView>TessaryLiveView>WorkerW " "$log" ||
     wine_problem "placement after the restart: $(grep 'view2 controller' "$log")"
 [ "$(grep -c ' controller ' "$log")" -eq 2 ] ||
     wine_problem "$(grep -c ' controller ' "$log") controllers, expected 2: $(grep -E 'controller|close' "$log" | tr '\n' '|')"

@@ -51,7 +51,9 @@ std::string Placement(HWND view) {
     HWND parent = ::GetParent(view);
     wchar_t title[64] = L"";
     ::GetWindowTextW(parent, title, 64);
-    std::string text = "parent=" + ClassOf(parent) + "(" + Utf8(title) + ") siblings=";
+    bool layered = (::GetWindowLongW(view, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+    std::string text =
+        std::string(layered ? "layered " : "") + "parent=" + ClassOf(parent) + "(" + Utf8(title) + ") siblings=";
     for (HWND child = ::GetWindow(view, GW_HWNDFIRST); child; child = ::GetWindow(child, GW_HWNDNEXT))
         text += ClassOf(child) + (child == ::GetWindow(view, GW_HWNDLAST) ? "" : ">");
     RECT bounds;
