@@ -351,7 +351,7 @@ void THost::ViewReady(unsigned generation, std::size_t index, ICoreWebView2Contr
     TView& view = *FViews[index];
     controller->AddRef();
     *view.Controller.Receive() = controller;
-    RECT client;
+    RECT client{};
     ::GetClientRect(view.Window.Get(), &client);
     controller->put_Bounds(client);
     controller->put_IsVisible(TRUE);
@@ -537,6 +537,9 @@ int THost::Run() {
     DropViews();
     FEnvironment.Close();
     FInstance = nullptr;
+    // The runtime's own threads may still be winding down: it stays loaded until the process ends, as the SDK's
+    // loader leaves it.
+    FRuntime.Detach();
     return exitCode;
 }
 
