@@ -7,9 +7,9 @@
 # Writes Tessary.ico and installer.ico (16, 24, 32, 48 and 64 pixels, 32-bit with alpha: the small and large icons
 # at 100, 150 and 200 %), side.bmp (160 x 300, the installer wizard's side picture) and about.bmp (64 x 64 on the key
 # colour FF00FF, which the About box draws transparent). In the icons 16 and 32 are bitmaps, which every Windows
-# reads; the larger sizes only Vista and later ask for, and take as PNG at a quarter of the bytes. The bitmaps are
+# reads; the others only Vista and later ask for, and take as PNG at a quarter of the bytes. The bitmaps are
 # uncompressed BMP, the form LoadImage reads: about.bmp 24-bit, side.bmp in 256 colours (its gradient and tiles need
-# no more). side.zbmp is side.bmp as the installer stores it, a third of the size: the file's size (4 bytes, least
+# no more). side.zbmp is side.bmp as the installer stores it, a twelfth of the size: the file's size (4 bytes, least
 # significant first), then the file as one zlib stream.
 set -euo pipefail
 
@@ -95,7 +95,7 @@ for row in $(seq 0 11); do
 done
 "$convert" -size 160x300 gradient:'#1A2547'-'#2C5C8A' "${side[@]}" \
     \( "$work/installer.png" -resize 96x96 \) -geometry +32+24 -composite \
-    -alpha off +dither -colors 256 -type Palette "BMP3:$out/side.bmp"
+    -alpha off +dither -colors 256 -type Palette -compress none "BMP3:$out/side.bmp"
 
 size=$(stat -c %s "$out/side.bmp")
 {

@@ -115,8 +115,8 @@ TEST(Help, LinksContentsAndIndexNameExistingTopics) {
 
 const fs::path kPictures = TESSARY_PICTURES;
 
-// The small and large icons at 100, 150 and 200 %. 16 and 32 are bitmaps, which every Windows reads in an icon; the
-// larger ones PNG, which Windows reads there since Vista.
+// The small and large icons at 100, 150 and 200 %. 16 and 32 (what Windows XP asks for) are bitmaps, which every
+// Windows reads in an icon; the others PNG, which Windows reads there since Vista.
 TEST(Pictures, IconsHoldEverySizeTheScreenAsksFor) {
     for (const char* name : {"Tessary.ico", "installer.ico"}) {
         SCOPED_TRACE(name);
@@ -136,7 +136,7 @@ TEST(Pictures, IconsHoldEverySizeTheScreenAsksFor) {
             EXPECT_EQ(LE(ico, entry + 6, 2), 32u) << "bits per pixel in the directory";
             sizes.insert(w);
             ASSERT_LE(static_cast<std::size_t>(offset) + size, ico.size());
-            if (w > 32) {
+            if (w != 16 && w != 32) {
                 const Bytes png(ico.begin() + offset, ico.begin() + offset + size);
                 ASSERT_GT(png.size(), 26u);
                 EXPECT_EQ(Bytes(png.begin(), png.begin() + 8), (Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10}));
@@ -206,7 +206,7 @@ TEST(Pictures, CompressedSidePictureIsTheBitmap) {
     const Bytes bmp = Read(kPictures / "side.bmp");
     const Bytes packed = Read(kPictures / "side.zbmp");
     ASSERT_GT(packed.size(), 6u);
-    EXPECT_LT(packed.size(), bmp.size() / 2) << "stored small";
+    EXPECT_LT(packed.size(), bmp.size() / 4) << "stored small";
     ASSERT_EQ(LE(packed, 0, 4), bmp.size());
     Bytes out(bmp.size() + 1);
     uLongf length = out.size();
