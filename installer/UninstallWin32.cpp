@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-#include <cstdlib>
+#include <charconv>
 
 namespace tessary {
 
@@ -96,8 +96,11 @@ std::unique_ptr<IUninstallSystem> NewUninstallSystem() {
 int RunCleanup(const std::string& processHandle, const std::vector<std::string>& paths) {
     if (paths.empty())
         return 1;
-    TKernelHandle waitFor(
-        reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(std::strtoull(processHandle.c_str(), nullptr, 10))));
+    // Anything but a number waits for no handle at all. (std::from_chars and not strtoull: the latter brings the C
+    // library's whole number parser into the stub.)
+    unsigned long long handle = 0;
+    std::from_chars(processHandle.data(), processHandle.data() + processHandle.size(), handle);
+    TKernelHandle waitFor(reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(handle)));
     ::WaitForSingleObject(waitFor.Get(), 60000);
     // Only ever the uninstaller itself; the folders go only when empty.
     const std::string& program = paths[0];

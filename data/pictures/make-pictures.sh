@@ -4,11 +4,13 @@
 #
 #   make-pictures.sh OUTDIR
 #
-# Writes Tessary.ico and installer.ico (16, 32 and 48 pixels, 32-bit with alpha), side.bmp (160 x 300, the
-# installer wizard's side picture) and about.bmp (64 x 64 on the key colour FF00FF, which the About box draws
-# transparent). The bitmaps are 24-bit uncompressed BMP, the form LoadImage reads. side.zbmp is side.bmp as the
-# installer stores it, a tenth of the size: the file's size (4 bytes, least significant first), then the file as one
-# zlib stream.
+# Writes Tessary.ico and installer.ico (16, 24, 32, 48 and 64 pixels, 32-bit with alpha: the small and large icons
+# at 100, 150 and 200 %), side.bmp (160 x 300, the installer wizard's side picture) and about.bmp (64 x 64 on the key
+# colour FF00FF, which the About box draws transparent). In the icons 16 and 32 are bitmaps, which every Windows
+# reads; the others only Vista and later ask for, and take as PNG at a quarter of the bytes. The bitmaps are
+# uncompressed BMP, the form LoadImage reads: about.bmp 24-bit, side.bmp in 256 colours (its gradient and tiles need
+# no more). side.zbmp is side.bmp as the installer stores it, a twelfth of the size: the file's size (4 bytes, least
+# significant first), then the file as one zlib stream.
 set -euo pipefail
 
 out=${1:?usage: make-pictures.sh OUTDIR}
@@ -45,15 +47,36 @@ emblem() {
 emblem play "$work/maker.png"
 emblem install "$work/installer.png"
 
-# Icons: each size resampled from the large drawing, then gathered into one file.
+# Little-endian 16 and 32-bit numbers, as bytes on standard output.
+le16() { printf "$(printf '\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)))"; }
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16)); }
+
+# Icons: each size resampled from the large drawing, then gathered into one file: the directory (6 bytes, then 16 for
+# each image) and the images, a bitmap as ImageMagick writes it in a one-image icon, past that file's 22-byte head.
+bitmap_sizes=' 16 32 '
 for name in maker installer; do
-    sizes=()
-    for s in 16 32 48; do
+    images=()
+    for s in 16 24 32 48 64; do
         "$convert" "$work/$name.png" -filter Lanczos -resize ${s}x${s} -channel A -level 3%,100% +channel -define png:color-type=6 "$work/$name-$s.png"
-        sizes+=("$work/$name-$s.png")
+        if [[ $bitmap_sizes == *" $s "* ]]; then
+            "$convert" "$work/$name-$s.png" "ICO:$work/$name-$s.ico"
+            tail -c +23 "$work/$name-$s.ico" >"$work/$name-$s.img"
+        else
+            "$convert" "$work/$name-$s.png" -strip -define png:compression-level=9 "PNG32:$work/$name-$s.img"
+        fi
+        images+=("$s:$work/$name-$s.img")
     done
     target=$([ $name = maker ] && echo Tessary.ico || echo installer.ico)
-    "$convert" "${sizes[@]}" "$out/$target"
+    {
+        le16 0; le16 1; le16 ${#images[@]}
+        offset=$((6 + 16 * ${#images[@]}))
+        for image in "${images[@]}"; do
+            s=${image%%:*} bytes=$(stat -c %s "${image#*:}")
+            printf "$(printf '\\x%02x' $((s & 255)) $((s & 255)))"; le16 0; le16 1; le16 32; le32 $bytes; le32 $offset
+            offset=$((offset + bytes))
+        done
+        for image in "${images[@]}"; do cat "${image#*:}"; done
+    } >"$out/$target"
 done
 
 # About picture: the maker's emblem with hard edges (a blended edge would show the key colour as a fringe).
@@ -72,10 +95,10 @@ for row in $(seq 0 11); do
 done
 "$convert" -size 160x300 gradient:'#1A2547'-'#2C5C8A' "${side[@]}" \
     \( "$work/installer.png" -resize 96x96 \) -geometry +32+24 -composite \
-    -alpha off -type TrueColor "BMP3:$out/side.bmp"
+    -alpha off +dither -colors 256 -type Palette -compress none "BMP3:$out/side.bmp"
 
 size=$(stat -c %s "$out/side.bmp")
 {
     printf "$(printf '\\x%02x' $((size & 255)) $((size >> 8 & 255)) $((size >> 16 & 255)) $((size >> 24 & 255)))"
-    "${PIGZ_COMMAND:-pigz}" -z -9 -c "$out/side.bmp"
+    "${PIGZ_COMMAND:-pigz}" -z -11 -c "$out/side.bmp"
 } >"$out/side.zbmp"

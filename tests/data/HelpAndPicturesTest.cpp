@@ -115,22 +115,40 @@ TEST(Help, LinksContentsAndIndexNameExistingTopics) {
 
 const fs::path kPictures = TESSARY_PICTURES;
 
-TEST(Pictures, IconsHoldThreeSizesOf32BitBitmapsWithAlpha) {
+// The small and large icons at 100, 150 and 200 %. 16 and 32 (what Windows XP asks for) are bitmaps, which every
+// Windows reads in an icon; the others PNG, which Windows reads there since Vista.
+TEST(Pictures, IconsHoldEverySizeTheScreenAsksFor) {
     for (const char* name : {"Tessary.ico", "installer.ico"}) {
         SCOPED_TRACE(name);
         const Bytes ico = Read(kPictures / name);
         ASSERT_GE(ico.size(), 6u);
         EXPECT_EQ(LE(ico, 0, 2), 0u);
         EXPECT_EQ(LE(ico, 2, 2), 1u) << "not an icon";
-        ASSERT_EQ(LE(ico, 4, 2), 3u);
+        const int count = static_cast<int>(LE(ico, 4, 2));
+        ASSERT_EQ(count, 5);
         std::set<int> sizes;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
             const std::size_t entry = 6 + 16 * i;
             const int w = ico.at(entry), h = ico.at(entry + 1);
             const std::uint32_t size = LE(ico, entry + 8, 4), offset = LE(ico, entry + 12, 4);
             EXPECT_EQ(w, h);
+            EXPECT_EQ(LE(ico, entry + 6, 2), 32u) << "bits per pixel in the directory";
             sizes.insert(w);
             ASSERT_LE(static_cast<std::size_t>(offset) + size, ico.size());
+            if (w != 16 && w != 32) {
+                const Bytes png(ico.begin() + offset, ico.begin() + offset + size);
+                ASSERT_GT(png.size(), 26u);
+                EXPECT_EQ(Bytes(png.begin(), png.begin() + 8), (Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10}));
+                const auto be = [&](std::size_t at) {
+                    return std::uint32_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+                };
+                EXPECT_EQ(be(16), static_cast<std::uint32_t>(w));
+                EXPECT_EQ(be(20), static_cast<std::uint32_t>(h));
+                EXPECT_EQ(png[24], 8) << "8 bits a channel";
+                EXPECT_EQ(png[25], 6) << "RGB with alpha";
+                continue;
+            }
             // A BITMAPINFOHEADER, not a PNG: older Windows reads only bitmaps in icons.
             ASSERT_EQ(LE(ico, offset, 4), 40u) << "entry " << i << " is not a bitmap";
             EXPECT_EQ(static_cast<int>(LE(ico, offset + 4, 4)), w);
@@ -144,17 +162,21 @@ TEST(Pictures, IconsHoldThreeSizesOf32BitBitmapsWithAlpha) {
             EXPECT_EQ(alpha(0, 0), 0) << "top-left corner should be transparent";
             EXPECT_EQ(alpha(w / 2, h / 2), 255) << "middle should be opaque";
         }
-        EXPECT_EQ(sizes, (std::set<int>{16, 32, 48}));
+        EXPECT_EQ(sizes, (std::set<int>{16, 24, 32, 48, 64}));
+        // ImageMagick reads every image, at its size.
+        const std::string id = Shell(std::string("'") + TESSARY_IDENTIFY + "' -format '%w ' '" +
+                                     (kPictures / name).string() + "'");
+        EXPECT_EQ(id, "16 24 32 48 64 ");
     }
 }
 
 struct BitmapCase {
     const char* file;
-    int width, height;
+    int width, height, bits;
 };
 
-TEST(Pictures, BitmapsAre24BitUncompressedOfTheirSize) {
-    for (const auto& c : {BitmapCase{"side.bmp", 160, 300}, BitmapCase{"about.bmp", 64, 64}}) {
+TEST(Pictures, BitmapsAreUncompressedOfTheirSize) {
+    for (const auto& c : {BitmapCase{"side.bmp", 160, 300, 8}, BitmapCase{"about.bmp", 64, 64, 24}}) {
         SCOPED_TRACE(c.file);
         const Bytes bmp = Read(kPictures / c.file);
         ASSERT_GE(bmp.size(), 54u);
@@ -164,9 +186,12 @@ TEST(Pictures, BitmapsAre24BitUncompressedOfTheirSize) {
         EXPECT_EQ(LE(bmp, 14, 4), 40u) << "plain BITMAPINFOHEADER";
         EXPECT_EQ(static_cast<int>(LE(bmp, 18, 4)), c.width);
         EXPECT_EQ(static_cast<int>(LE(bmp, 22, 4)), c.height) << "bottom-up rows";
-        EXPECT_EQ(LE(bmp, 28, 2), 24u);
+        EXPECT_EQ(static_cast<int>(LE(bmp, 28, 2)), c.bits);
         EXPECT_EQ(LE(bmp, 30, 4), 0u) << "BI_RGB";
-        const std::size_t stride = (c.width * 3 + 3) / 4 * 4;
+        // A palette lies right after the header, where a BITMAPINFO has it.
+        const std::uint32_t colours = c.bits > 8 ? 0 : LE(bmp, 46, 4) ? LE(bmp, 46, 4) : 1u << c.bits;
+        EXPECT_EQ(LE(bmp, 10, 4), 54 + 4 * colours) << "pixels after the palette";
+        const std::size_t stride = (c.width * c.bits / 8 + 3) / 4 * 4;
         EXPECT_EQ(bmp.size(), LE(bmp, 10, 4) + stride * c.height);
 
         // ImageMagick reads the same size.
