@@ -1,5 +1,6 @@
 #include "installer/InstallSequence.h"
 
+#include "core/ClassIds.h"
 #include "core/DecompileUnit.h"
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
@@ -197,7 +198,8 @@ TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& pac
     undo.Keep();
 
     if (Failed(desktop.CreateResult))
-        throw EWallpaperNotApplied(shell.ErrorText(desktop.CreateResult) + ", ClassID: " + CLSID_ActiveDesktopText);
+        throw EWallpaperNotApplied(shell.ErrorText(desktop.CreateResult) +
+                                   ", ClassID: " + GuidToString(CLSID_ActiveDesktop));
     if (!desktop.Object)
         throw EWallpaperNotApplied("Interface not supported");
     {
