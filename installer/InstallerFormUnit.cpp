@@ -205,7 +205,7 @@ void TInstallerForm::TimerTimer() {
         return;
     TWizardInstallServices services(*this, FPlatform);
     try {
-        RunInstallSequence(*FProject, *FPackage, FSystemInfo->GetSystemPath(4), services);
+        RunInstallSequence(*FProject, *FPackage, FSystemInfo->GetSystemPath(TSystemFolder::Documents), services);
     } catch (const EWallpaperNotApplied& error) {
         // The files are in place: the finish page tells the user to choose the wallpaper by hand.
         Application().ShowException(error);
