@@ -4,7 +4,6 @@
 #include "core/DecompileUnit.h"
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
-#include "core/Guid.h"
 #include "core/InstallerPackage.h"
 #include "core/PackageEnd.h"
 #include "core/ProjectUnit.h"
@@ -62,7 +61,7 @@ public:
     void File(const std::string& path) {
         TFile file{path, ""};
         if (FileExists(path)) {
-            file.Aside = path + "." + NewGuidText() + ".old";
+            file.Aside = NewTemporaryPath(path + ".", ".old");
             if (!ReplaceFileWith(path, file.Aside))
                 throw EFCreateError(path, LastSystemErrorMessage());
         }

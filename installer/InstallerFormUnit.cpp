@@ -1,5 +1,6 @@
 #include "installer/InstallerFormUnit.h"
 
+#include "core/SysUtils.h"
 #include "installer/InstallSequence.h"
 #include "installer/StartUp.h"
 #include "installer/WallpaperPage.h"

@@ -246,3 +246,11 @@ TEST(Text, GuidsReadFromTheirText) {
               (TGuid{0xF490EB00, 0x1240, 0x11D1, {0x98, 0x88, 0x00, 0x60, 0x97, 0xDE, 0xAC, 0xF9}}));
     EXPECT_EQ(GuidToString(CLSID_ActiveDesktop), "{75048700-EF1F-11D0-9888-006097DEACF9}");
 }
+
+TEST(Text, TemporaryPathsAreFreshNames) {
+    const std::regex form("/tmp/x-\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}\\.qvtx");
+    const std::string first = NewTemporaryPath("/tmp/x-", ".qvtx");
+    EXPECT_TRUE(std::regex_match(first, form)) << first;
+    EXPECT_NE(NewTemporaryPath("/tmp/x-", ".qvtx"), first);
+    EXPECT_EQ(NewTemporaryPath("/tmp/").size(), 5u + 38u);
+}
