@@ -25,12 +25,11 @@ public:
     }
     void Pause(int milliseconds) override { FPlatform.Pause(milliseconds); }
     void Warning(const std::string& message) override {
-        FForm.Application().ShowMessageBox({.Text = message,
-                                            .Caption = "",
-                                            .Buttons = TMsgButtons::OK,
-                                            .Icon = TMsgIcon::Warning,
-                                            .DefaultButton = 0,
-                                            .Owner = &FForm});
+        TMessageBox box;
+        box.Text = message;
+        box.Icon = TMsgIcon::Warning;
+        box.Owner = &FForm;
+        FForm.Application().ShowMessageBox(box);
     }
     IActiveDesktopFactory& ActiveDesktop() override { return FPlatform.ActiveDesktop(); }
     IUninstallSystem& Uninstall() override { return FPlatform.Uninstall(); }
@@ -233,13 +232,7 @@ void TInstallerForm::FinishBtnClick() {
 }
 
 void TInstallerForm::ConfirmExit() {
-    const TModalResult answer = Application().ShowMessageBox({.Text = ConfirmExitMessage,
-                                                              .Caption = ConfirmCaption,
-                                                              .Buttons = TMsgButtons::YesNo,
-                                                              .Icon = TMsgIcon::Question,
-                                                              .DefaultButton = 0,
-                                                              .Owner = this});
-    if (answer == TModalResult::Yes)
+    if (Application().ShowMessageBox(ConfirmBox(ConfirmExitMessage, this)) == TModalResult::Yes)
         Close();
 }
 

@@ -456,13 +456,8 @@ void TMainForm::MMExitClick() {
 }
 
 void TMainForm::MMNewProjectClick() {
-    TMessageBox box;
-    box.Text = "Do you really want to create a new project?";
-    box.Caption = ConfirmCaption;
-    box.Buttons = TMsgButtons::YesNo;
-    box.Icon = TMsgIcon::Question;
-    box.Owner = this;
-    if (Application().ShowMessageBox(box) == TModalResult::Yes)
+    if (Application().ShowMessageBox(ConfirmBox("Do you really want to create a new project?", this)) ==
+        TModalResult::Yes)
         LoadProject(BlankProjectPath());
 }
 
@@ -577,13 +572,9 @@ bool TMainForm::FormCloseQuery() {
         return true;
     if (FCloseWhenGenerated)
         return false; // already stopping; the window closes when the worker has ended
-    TMessageBox box;
-    box.Text = "The wallpaper installer is being generated. Do you want to stop it and close Quorvex Tessary?";
-    box.Caption = ConfirmCaption;
-    box.Buttons = TMsgButtons::YesNo;
-    box.Icon = TMsgIcon::Question;
+    TMessageBox box = ConfirmBox(
+        "The wallpaper installer is being generated. Do you want to stop it and close Quorvex Tessary?", this);
     box.DefaultButton = 1; // No: an Enter pressed too quickly keeps the work
-    box.Owner = this;
     FAskingToStop = true;
     TModalResult answer;
     try {
