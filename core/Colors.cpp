@@ -17,7 +17,7 @@ constexpr TColor Sys(std::uint32_t index) {
     return clSystemColor | index;
 }
 
-constexpr std::array<NamedColor, 52> kNamedColors{{
+constexpr std::array<NamedColor, 52> NamedColors{{
     {0x00000000, "clBlack"},
     {0x00000080, "clMaroon"},
     {0x00008000, "clGreen"},
@@ -74,7 +74,7 @@ constexpr std::array<NamedColor, 52> kNamedColors{{
 } // namespace
 
 std::string ColorToString(TColor c) {
-    for (const auto& n : kNamedColors)
+    for (const auto& n : NamedColors)
         if (n.value == c)
             return n.name;
     std::string text = "$";
@@ -82,7 +82,7 @@ std::string ColorToString(TColor c) {
 }
 
 std::optional<TColor> IdentToColor(std::string_view name) {
-    for (const auto& n : kNamedColors)
+    for (const auto& n : NamedColors)
         if (SameText(name, n.name))
             return n.value;
     return std::nullopt;

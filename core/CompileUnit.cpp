@@ -13,11 +13,11 @@
 namespace tessary {
 
 namespace {
-constexpr std::int64_t kMaxPackage = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t MaxPackage = std::numeric_limits<std::int32_t>::max();
 // Big enough that the restarts at block borders cost next to nothing, small enough for a lively progress bar.
-constexpr std::int64_t kBlock = 1 << 20;
-constexpr std::size_t kDictionary = 32768;
-constexpr int kMaxThreads = 8;
+constexpr std::int64_t Block = 1 << 20;
+constexpr std::size_t DictionarySize = 32768;
+constexpr int MaxThreads = 8;
 
 void WriteInt32(TStream& s, std::int32_t v) {
     std::uint32_t u = static_cast<std::uint32_t>(v);
@@ -26,7 +26,7 @@ void WriteInt32(TStream& s, std::int32_t v) {
 }
 
 [[noreturn]] void TooLarge() {
-    throw EPackageLimit("The package would be larger than " + std::to_string(kMaxPackage) +
+    throw EPackageLimit("The package would be larger than " + std::to_string(MaxPackage) +
                         " bytes, the most its 32-bit sizes can describe");
 }
 
@@ -53,20 +53,20 @@ struct TBlock {
 // Compressed audio and video: byte values spread nearly evenly, so that even the byte frequencies save little.
 // Judged from samples of the block itself, so the choice, like the output, is the same on every run.
 bool NearlyIncompressible(const std::vector<std::uint8_t>& input) {
-    constexpr std::size_t kSample = 16384;
-    if (input.size() < 4 * kSample)
+    constexpr std::size_t Sample = 16384;
+    if (input.size() < 4 * Sample)
         return false;
     std::size_t in = 0, out = 0;
-    std::vector<std::uint8_t> buffer(kSample + 1024);
+    std::vector<std::uint8_t> buffer(Sample + 1024);
     for (std::size_t part = 0; part < 4; ++part) {
         TDeflater d(Z_BEST_SPEED, Z_HUFFMAN_ONLY);
         d.z.next_in = const_cast<Bytef*>(input.data() + part * (input.size() / 4));
-        d.z.avail_in = kSample;
+        d.z.avail_in = Sample;
         d.z.next_out = buffer.data();
         d.z.avail_out = static_cast<uInt>(buffer.size());
         if (deflate(&d.z, Z_FINISH) != Z_STREAM_END)
             return false;
-        in += kSample;
+        in += Sample;
         out += d.z.total_out;
     }
     return out * 100 > in * 97;
@@ -101,14 +101,14 @@ void CompressBlock(TBlock& b) {
 }
 
 int ThreadCount(const TCompressOptions& options, std::int64_t blocks) {
-    const int threads = std::clamp(options.Threads > 0 ? options.Threads : ProcessorCount(), 1, kMaxThreads);
+    const int threads = std::clamp(options.Threads > 0 ? options.Threads : ProcessorCount(), 1, MaxThreads);
     return static_cast<int>(std::min<std::int64_t>(threads, blocks));
 }
 } // namespace
 
 std::int64_t DeflateStream(TStream& source, std::int64_t size, TStream& target, const TCompressOptions& options,
                            const std::function<void(std::int64_t consumed)>& onBlock) {
-    const std::int64_t blocks = std::max<std::int64_t>(1, (size + kBlock - 1) / kBlock);
+    const std::int64_t blocks = std::max<std::int64_t>(1, (size + Block - 1) / Block);
     const int threads = ThreadCount(options, blocks);
     // Blocks are read, compressed side by side and written out a batch at a time; a few per thread even out the
     // blocks that take longer than others, and memory stays at a few blocks per thread.
@@ -125,13 +125,13 @@ std::int64_t DeflateStream(TStream& source, std::int64_t size, TStream& target, 
         const std::int64_t count = std::min(batch, blocks - first);
         for (std::int64_t k = 0; k < count; ++k) {
             TBlock& b = ring[static_cast<std::size_t>(k)];
-            const std::int64_t n = std::min(kBlock, size - (first + k) * kBlock);
+            const std::int64_t n = std::min(Block, size - (first + k) * Block);
             b.Input.resize(static_cast<std::size_t>(n));
             source.ReadBuffer(b.Input.data(), n);
             b.Dictionary = tail;
-            tail.insert(tail.end(), b.Input.end() - std::min<std::int64_t>(n, kDictionary), b.Input.end());
-            if (tail.size() > kDictionary)
-                tail.erase(tail.begin(), tail.end() - kDictionary);
+            tail.insert(tail.end(), b.Input.end() - std::min<std::int64_t>(n, DictionarySize), b.Input.end());
+            if (tail.size() > DictionarySize)
+                tail.erase(tail.begin(), tail.end() - DictionarySize);
             b.Last = first + k == blocks - 1;
             b.Error = nullptr;
         }
@@ -183,9 +183,9 @@ void TCompileStream::AddStream(TStream& stream, bool compress) {
     const std::int64_t size = stream.Size();
     // The trailer grows by one pair for this entry; the count and every size must stay within 32 bits.
     auto fits = [&](std::int64_t stored) {
-        return stored <= kMaxPackage && FWritten + stored + 8 * (std::int64_t(FCount) + 1) + 4 <= kMaxPackage;
+        return stored <= MaxPackage && FWritten + stored + 8 * (std::int64_t(FCount) + 1) + 4 <= MaxPackage;
     };
-    if (size > kMaxPackage || (!compress && !fits(size)))
+    if (size > MaxPackage || (!compress && !fits(size)))
         TooLarge();
     CheckStop();
 
@@ -203,9 +203,9 @@ void TCompileStream::AddStream(TStream& stream, bool compress) {
         if (!fits(stored))
             TooLarge();
     } else {
-        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(size, kBlock)));
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(size, Block)));
         while (stored < size) {
-            const std::int64_t n = std::min<std::int64_t>(size - stored, kBlock);
+            const std::int64_t n = std::min<std::int64_t>(size - stored, Block);
             stream.ReadBuffer(buffer.data(), n);
             FTarget->WriteBuffer(buffer.data(), n);
             stored += n;

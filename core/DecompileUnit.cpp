@@ -10,10 +10,10 @@
 namespace tessary {
 
 namespace {
-constexpr std::int64_t kBuffer = 1 << 18;
+constexpr std::int64_t BufferSize = 1 << 18;
 // Deflate cannot code more than 258 bytes in two bits, so a stream never inflates to more than 1032 times its
 // length (plus its last block's few bytes): a claim beyond that is a lie, refused before any work is done.
-constexpr std::int64_t kMaxInflateRatio = 1032;
+constexpr std::int64_t MaxInflateRatio = 1032;
 
 std::int32_t Int32At(const std::uint8_t* b) {
     return static_cast<std::int32_t>(std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
@@ -32,7 +32,7 @@ struct TInflater {
 };
 
 void CopyBytes(TStream& source, std::int64_t count, TStream& destination, const TEntryProgress& progress) {
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(count, kBuffer)));
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(count, BufferSize)));
     for (std::int64_t done = 0; done < count;) {
         const std::int64_t n = std::min<std::int64_t>(count - done, static_cast<std::int64_t>(buffer.size()));
         source.ReadBuffer(buffer.data(), n);
@@ -46,11 +46,11 @@ void CopyBytes(TStream& source, std::int64_t count, TStream& destination, const 
 
 void InflateEntry(TStream& source, std::int64_t stored, std::int64_t size, TStream& destination,
                   const TEntryProgress& progress) {
-    if (size > stored * kMaxInflateRatio + 64)
+    if (size > stored * MaxInflateRatio + 64)
         throw EReadError();
     TInflater inf;
-    std::vector<std::uint8_t> in(static_cast<std::size_t>(std::clamp<std::int64_t>(stored, 1, kBuffer)));
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(std::clamp<std::int64_t>(size + 1, 1, kBuffer)));
+    std::vector<std::uint8_t> in(static_cast<std::size_t>(std::clamp<std::int64_t>(stored, 1, BufferSize)));
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(std::clamp<std::int64_t>(size + 1, 1, BufferSize)));
     std::int64_t unread = stored;
     std::int64_t produced = 0;
     for (;;) {

@@ -32,51 +32,51 @@ struct TCertificateTable {
 // The certificate table named by the security entry of the PE data directories, when the file is a PE image
 // whose entry is set. Layout as the PE/COFF format defines it.
 std::optional<TCertificateTable> CertificateTableOf(TStream& file) {
-    constexpr std::int64_t kNewHeaderPointer = 0x3C;
-    constexpr std::int64_t kFileHeaderSize = 20;
-    constexpr std::uint16_t kPe32 = 0x10B, kPe32Plus = 0x20B;
-    constexpr std::uint32_t kSecurityEntry = 4;
+    constexpr std::int64_t NewHeaderPointer = 0x3C;
+    constexpr std::int64_t FileHeaderSize = 20;
+    constexpr std::uint16_t Pe32 = 0x10B, Pe32Plus = 0x20B;
+    constexpr std::uint32_t SecurityEntry = 4;
 
     std::array<std::uint8_t, 64> dos{};
     if (!ReadAt(file, 0, dos.data(), dos.size()) || dos[0] != 'M' || dos[1] != 'Z')
         return std::nullopt;
-    const std::int64_t pe = Le32(dos.data() + kNewHeaderPointer);
+    const std::int64_t pe = Le32(dos.data() + NewHeaderPointer);
     // Signature, file header and the optional header up to the end of the security entry of a PE32+ image.
-    std::array<std::uint8_t, 4 + kFileHeaderSize + 112 + 8 * (kSecurityEntry + 1)> headers{};
-    if (!ReadAt(file, pe, headers.data(), 4 + kFileHeaderSize + 2))
+    std::array<std::uint8_t, 4 + FileHeaderSize + 112 + 8 * (SecurityEntry + 1)> headers{};
+    if (!ReadAt(file, pe, headers.data(), 4 + FileHeaderSize + 2))
         return std::nullopt;
     if (headers[0] != 'P' || headers[1] != 'E' || headers[2] != 0 || headers[3] != 0)
         return std::nullopt;
     const std::uint16_t optionalSize = Le16(headers.data() + 4 + 16);
-    const std::uint8_t* optional = headers.data() + 4 + kFileHeaderSize;
+    const std::uint8_t* optional = headers.data() + 4 + FileHeaderSize;
     const std::uint16_t magic = Le16(optional);
-    if (magic != kPe32 && magic != kPe32Plus)
+    if (magic != Pe32 && magic != Pe32Plus)
         return std::nullopt;
-    const std::size_t countAt = magic == kPe32 ? 92 : 108;
+    const std::size_t countAt = magic == Pe32 ? 92 : 108;
     const std::size_t directoriesAt = countAt + 4;
-    const std::size_t needed = directoriesAt + 8 * (kSecurityEntry + 1);
-    if (optionalSize < needed || !ReadAt(file, pe + 4 + kFileHeaderSize, headers.data() + 4 + kFileHeaderSize,
-                                         static_cast<std::int64_t>(needed)))
+    const std::size_t needed = directoriesAt + 8 * (SecurityEntry + 1);
+    if (optionalSize < needed ||
+        !ReadAt(file, pe + 4 + FileHeaderSize, headers.data() + 4 + FileHeaderSize, static_cast<std::int64_t>(needed)))
         return std::nullopt;
-    if (Le32(optional + countAt) <= kSecurityEntry)
+    if (Le32(optional + countAt) <= SecurityEntry)
         return std::nullopt;
-    const std::uint8_t* entry = optional + directoriesAt + 8 * kSecurityEntry;
-    constexpr std::int64_t kChecksumAt = 64;
-    const std::int64_t optionalAt = pe + 4 + kFileHeaderSize;
+    const std::uint8_t* entry = optional + directoriesAt + 8 * SecurityEntry;
+    constexpr std::int64_t ChecksumOffset = 64;
+    const std::int64_t optionalAt = pe + 4 + FileHeaderSize;
     TCertificateTable table{Le32(entry), Le32(entry + 4), // a file offset, unlike the other entries
-                            optionalAt + static_cast<std::int64_t>(directoriesAt + 8 * kSecurityEntry),
-                            optionalAt + kChecksumAt};
+                            optionalAt + static_cast<std::int64_t>(directoriesAt + 8 * SecurityEntry),
+                            optionalAt + ChecksumOffset};
     if (table.Offset == 0 || table.Size == 0)
         return std::nullopt;
     return table;
 }
 
 // Signing tools align the table to 8 bytes, with zeros in front of it and, for some, after it.
-constexpr std::int64_t kAlignment = 8;
+constexpr std::int64_t Alignment = 8;
 
 bool AllZero(TStream& file, std::int64_t from, std::int64_t to) {
-    std::array<std::uint8_t, kAlignment> bytes{};
-    if (to - from > kAlignment || !ReadAt(file, from, bytes.data(), to - from))
+    std::array<std::uint8_t, Alignment> bytes{};
+    if (to - from > Alignment || !ReadAt(file, from, bytes.data(), to - from))
         return false;
     return std::all_of(bytes.begin(), bytes.begin() + (to - from), [](std::uint8_t b) { return b == 0; });
 }
@@ -119,10 +119,10 @@ TPackageExtent FindPackageExtent(TStream& file) {
     if (!table || table->Offset > size || table->Size > size - table->Offset)
         return whole;
     const std::int64_t tableEnd = table->Offset + table->Size;
-    if (size - tableEnd >= kAlignment || !AllZero(file, tableEnd, size))
+    if (size - tableEnd >= Alignment || !AllZero(file, tableEnd, size))
         return whole;
     // The package ends where the table begins, less the zeros that aligned the table, which its trailer tells.
-    for (std::int64_t end = table->Offset; end > 0 && table->Offset - end < kAlignment; --end) {
+    for (std::int64_t end = table->Offset; end > 0 && table->Offset - end < Alignment; --end) {
         if (PackageFillsExtent(file, end))
             return {end, true};
         if (!AllZero(file, end - 1, end))

@@ -18,8 +18,11 @@ public:
     // existing file.
     explicit TProject(std::string iniFileName);
 
+    // The version this program writes.
+    static constexpr std::int32_t CurrentVersion = 3;
+
     std::string IniFileName;
-    std::int32_t Version = 3;
+    std::int32_t Version = CurrentVersion;
     std::string GUID;
     TStringList FlashFiles;
     std::string FileTitle;

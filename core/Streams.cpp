@@ -2,7 +2,6 @@
 
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
-#include "core/Guid.h"
 #include "core/SysUtils.h"
 
 #include <algorithm>
@@ -80,7 +79,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
 TReplacingFile::TReplacingFile(const std::string& path) : FPath(path) {
     // Beside the target, so that the final rename stays on one volume; a short name, so that it fits wherever the
     // target's own name does.
-    FTemporary = ExtractFilePath(path) + "~" + NewGuidText() + ".tmp";
+    FTemporary = NewTemporaryPath(ExtractFilePath(path) + "~", ".tmp");
     try {
         FFile = std::make_unique<TFileStream>(FTemporary, TFileStream::Mode::CreateNew);
     } catch (const EFCreateError& e) {

@@ -1,5 +1,7 @@
 #include "core/SysUtils.h"
 
+#include "core/Guid.h"
+
 #include <charconv>
 #include <limits>
 
@@ -29,6 +31,10 @@ std::string IntToHex(std::uint64_t value, int digits) {
     if (static_cast<int>(text.size()) < digits)
         text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
     return text;
+}
+
+std::string NewTemporaryPath(const std::string& start, std::string_view extension) {
+    return start + NewGuidText() + std::string(extension);
 }
 
 std::string Trim(std::string_view s) {

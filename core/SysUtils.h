@@ -31,6 +31,10 @@ std::string ExtractFileExt(std::string_view path);
 // Appends PathDelim unless the text is empty or already ends with '\' or '/'.
 std::string IncludeTrailingDelimiter(std::string_view path);
 
+// A fresh name that no file has yet: start (a folder with its trailing delimiter, perhaps followed by the first part
+// of the name), a new GUID, then extension. Work files of every kind are named this way.
+std::string NewTemporaryPath(const std::string& start, std::string_view extension = {});
+
 // Movie kind: a path names a Flash video when its extension, lower-cased, is ".flv".
 bool IsFlashVideo(std::string_view path);
 

@@ -80,25 +80,25 @@ std::string TSystemInfo::GetTempDirectory() {
     return IncludeTrailingDelimiter(t.empty() ? "/tmp" : t);
 }
 
-std::string TSystemInfo::GetSystemPath(std::uint8_t kind) {
+std::string TSystemInfo::GetSystemPath(TSystemFolder kind) {
     std::string result;
     switch (kind) {
-    case 0:
+    case TSystemFolder::Desktop:
         result = XdgUserDir("XDG_DESKTOP_DIR");
         break;
-    case 4:
+    case TSystemFolder::Documents:
         result = XdgUserDir("XDG_DOCUMENTS_DIR");
         break;
-    case 5:
+    case TSystemFolder::AppData:
         result = XdgBase("XDG_CONFIG_HOME", "/.config");
         break;
-    case 15:
+    case TSystemFolder::Templates:
         result = XdgUserDir("XDG_TEMPLATES_DIR");
         break;
-    case 16:
+    case TSystemFolder::LocalAppData:
         result = XdgBase("XDG_DATA_HOME", "/.local/share");
         break;
-    case 19:
+    case TSystemFolder::Temp:
         return GetTempDirectory();
     default:
         break;

@@ -13,14 +13,14 @@
 namespace tessary {
 
 namespace {
-const char* const kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-const char* const kMachineSettings = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+const char* const ShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char* const MachineSettingsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 
-const std::array<const char*, 17> kUserValues = {
+const std::array<const char*, 17> UserValues = {
     "Desktop",   "Start Menu", "Programs", "Startup", "Personal", "AppData",   "Fonts",     "SendTo",       "Recent",
     "Favorites", "Cache",      "Cookies",  "History", "NetHood",  "PrintHood", "Templates", "Local AppData"};
-const std::array<const char*, 6> kMachineValues = {"ProgramFilesDir", "CommonFilesDir", "ConfigPath",
-                                                   "DevicePath",      "MediaPath",      "WallPaperDir"};
+const std::array<const char*, 6> MachineValues = {"ProgramFilesDir", "CommonFilesDir", "ConfigPath",
+                                                  "DevicePath",      "MediaPath",      "WallPaperDir"};
 
 // Opened for reading values only, so that a standard user can read the machine's key; a missing key is not
 // created by reading it. A key that cannot be had reads as empty.
@@ -71,26 +71,29 @@ std::string TSystemInfo::GetTempDirectory() {
     return std::string(buffer, n < sizeof buffer ? n : 0);
 }
 
-std::string TSystemInfo::GetSystemPath(std::uint8_t kind) {
+std::string TSystemInfo::GetSystemPath(TSystemFolder kind) {
+    // The tables are in the order of the kinds' numbers.
+    const auto number = static_cast<std::uint8_t>(kind);
+    const auto firstMachine = static_cast<std::uint8_t>(TSystemFolder::ProgramFiles);
     std::string result;
     {
-        TRegKey user = OpenKey(HKEY_CURRENT_USER, kShellFolders);
-        if (kind <= 16) {
-            result = ReadString(user, kUserValues[kind]);
-        } else if (kind == 17) {
+        TRegKey user = OpenKey(HKEY_CURRENT_USER, ShellFoldersKey);
+        if (kind <= TSystemFolder::LocalAppData) {
+            result = ReadString(user, UserValues[number]);
+        } else if (kind == TSystemFolder::Windows) {
             result = GetWindowsPath();
             if (!result.empty())
                 result.pop_back();
-        } else if (kind == 18) {
+        } else if (kind == TSystemFolder::System) {
             result = SystemFolder();
-        } else if (kind == 19) {
+        } else if (kind == TSystemFolder::Temp) {
             result = GetTempDirectory();
-        } else if (kind == 20) {
+        } else if (kind == TSystemFolder::SystemDrive) {
             result = SystemFolder().substr(0, 2);
         }
-        TRegKey machine = OpenKey(HKEY_LOCAL_MACHINE, kMachineSettings);
-        if (kind >= 21 && kind <= 26)
-            result = ReadString(machine, kMachineValues[kind - 21]);
+        TRegKey machine = OpenKey(HKEY_LOCAL_MACHINE, MachineSettingsKey);
+        if (kind >= TSystemFolder::ProgramFiles && kind <= TSystemFolder::Wallpapers)
+            result = ReadString(machine, MachineValues[number - firstMachine]);
     }
     if (!result.empty() && result.back() != '\\')
         result += '\\';

@@ -8,9 +8,6 @@
 
 namespace tessary {
 
-inline constexpr const char* CLSID_ActiveDesktopText = "{75048700-EF1F-11D0-9888-006097DEACF9}";
-inline constexpr const char* IID_IActiveDesktopText = "{F490EB00-1240-11D1-9888-006097DEACF9}";
-
 // ApplyChanges flags: save, regenerate the desktop's HTML and refresh (all three), even when nothing changed.
 inline constexpr std::uint32_t AD_APPLY_SAVE = 0x1;
 inline constexpr std::uint32_t AD_APPLY_HTMLGEN = 0x2;

@@ -1,7 +1,9 @@
 // The shell's Active Desktop object through COM. The interface is declared here as far as the calls we make.
 #include "installer/ActiveDesktop.h"
 
+#include "core/ClassIds.h"
 #include "core/ComPtrWin32.h"
+#include "core/GuidWin32.h"
 #include "core/HandlesWin32.h"
 #include "core/SysUtils.h"
 
@@ -21,13 +23,10 @@ struct IActiveDesktop : public IUnknown {
 
 namespace {
 
-const CLSID ClsidActiveDesktop = {0x75048700, 0xEF1F, 0x11D0, {0x98, 0x88, 0x00, 0x60, 0x97, 0xDE, 0xAC, 0xF9}};
-const IID IidActiveDesktop = {0xF490EB00, 0x1240, 0x11D1, {0x98, 0x88, 0x00, 0x60, 0x97, 0xDE, 0xAC, 0xF9}};
-
 class TShellActiveDesktop : public IActiveDesktopObject {
 public:
     explicit TShellActiveDesktop(TComPtr<IUnknown> object) : FObject(std::move(object)) {
-        FQueryResult = FObject->QueryInterface(IidActiveDesktop, FDesktop.ReceiveVoid());
+        FQueryResult = FObject->QueryInterface(ToWindowsGuid(IID_IActiveDesktop), FDesktop.ReceiveVoid());
     }
     bool Offered() const { return SUCCEEDED(FQueryResult) && FDesktop; }
 
@@ -58,7 +57,7 @@ public:
         TActiveDesktopCreation creation;
         TComPtr<IUnknown> object;
         creation.CreateResult =
-            ::CoCreateInstance(ClsidActiveDesktop, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+            ::CoCreateInstance(ToWindowsGuid(CLSID_ActiveDesktop), nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
                                __uuidof(IUnknown), object.ReceiveVoid());
         if (FAILED(creation.CreateResult) || !object)
             return creation;

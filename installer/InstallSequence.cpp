@@ -1,9 +1,9 @@
 #include "installer/InstallSequence.h"
 
+#include "core/ClassIds.h"
 #include "core/DecompileUnit.h"
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
-#include "core/Guid.h"
 #include "core/InstallerPackage.h"
 #include "core/PackageEnd.h"
 #include "core/ProjectUnit.h"
@@ -61,7 +61,7 @@ public:
     void File(const std::string& path) {
         TFile file{path, ""};
         if (FileExists(path)) {
-            file.Aside = path + "." + NewGuidText() + ".old";
+            file.Aside = NewTemporaryPath(path + ".", ".old");
             if (!ReplaceFileWith(path, file.Aside))
                 throw EFCreateError(path, LastSystemErrorMessage());
         }
@@ -197,7 +197,8 @@ TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& pac
     undo.Keep();
 
     if (Failed(desktop.CreateResult))
-        throw EWallpaperNotApplied(shell.ErrorText(desktop.CreateResult) + ", ClassID: " + CLSID_ActiveDesktopText);
+        throw EWallpaperNotApplied(shell.ErrorText(desktop.CreateResult) +
+                                   ", ClassID: " + GuidToString(CLSID_ActiveDesktop));
     if (!desktop.Object)
         throw EWallpaperNotApplied("Interface not supported");
     {

@@ -1,5 +1,6 @@
 #include "installer/InstallerFormUnit.h"
 
+#include "core/SysUtils.h"
 #include "installer/InstallSequence.h"
 #include "installer/StartUp.h"
 #include "installer/WallpaperPage.h"
@@ -24,12 +25,11 @@ public:
     }
     void Pause(int milliseconds) override { FPlatform.Pause(milliseconds); }
     void Warning(const std::string& message) override {
-        FForm.Application().ShowMessageBox({.Text = message,
-                                            .Caption = "",
-                                            .Buttons = TMsgButtons::OK,
-                                            .Icon = TMsgIcon::Warning,
-                                            .DefaultButton = 0,
-                                            .Owner = &FForm});
+        TMessageBox box;
+        box.Text = message;
+        box.Icon = TMsgIcon::Warning;
+        box.Owner = &FForm;
+        FForm.Application().ShowMessageBox(box);
     }
     IActiveDesktopFactory& ActiveDesktop() override { return FPlatform.ActiveDesktop(); }
     IUninstallSystem& Uninstall() override { return FPlatform.Uninstall(); }
@@ -205,7 +205,7 @@ void TInstallerForm::TimerTimer() {
         return;
     TWizardInstallServices services(*this, FPlatform);
     try {
-        RunInstallSequence(*FProject, *FPackage, FSystemInfo->GetSystemPath(4), services);
+        RunInstallSequence(*FProject, *FPackage, FSystemInfo->GetSystemPath(TSystemFolder::Documents), services);
     } catch (const EWallpaperNotApplied& error) {
         // The files are in place: the finish page tells the user to choose the wallpaper by hand.
         Application().ShowException(error);
@@ -232,13 +232,7 @@ void TInstallerForm::FinishBtnClick() {
 }
 
 void TInstallerForm::ConfirmExit() {
-    const TModalResult answer = Application().ShowMessageBox({.Text = ConfirmExitMessage,
-                                                              .Caption = ConfirmCaption,
-                                                              .Buttons = TMsgButtons::YesNo,
-                                                              .Icon = TMsgIcon::Question,
-                                                              .DefaultButton = 0,
-                                                              .Owner = this});
-    if (answer == TModalResult::Yes)
+    if (Application().ShowMessageBox(ConfirmBox(ConfirmExitMessage, this)) == TModalResult::Yes)
         Close();
 }
 

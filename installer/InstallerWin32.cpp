@@ -46,20 +46,17 @@ class TBoxUninstallUI : public IUninstallUI {
 public:
     explicit TBoxUninstallUI(TApplication& application) : FApplication(application) {}
     bool Confirm(const std::string& question) override {
-        return FApplication.ShowMessageBox({.Text = question,
-                                            .Caption = "",
-                                            .Buttons = TMsgButtons::YesNo,
-                                            .Icon = TMsgIcon::Question,
-                                            .DefaultButton = 0,
-                                            .Owner = nullptr}) == TModalResult::Yes;
+        TMessageBox box;
+        box.Text = question;
+        box.Buttons = TMsgButtons::YesNo;
+        box.Icon = TMsgIcon::Question;
+        return FApplication.ShowMessageBox(box) == TModalResult::Yes;
     }
     void Tell(const std::string& message, bool error) override {
-        FApplication.ShowMessageBox({.Text = message,
-                                     .Caption = "",
-                                     .Buttons = TMsgButtons::OK,
-                                     .Icon = error ? TMsgIcon::Error : TMsgIcon::Information,
-                                     .DefaultButton = 0,
-                                     .Owner = nullptr});
+        TMessageBox box;
+        box.Text = message;
+        box.Icon = error ? TMsgIcon::Error : TMsgIcon::Information;
+        FApplication.ShowMessageBox(box);
     }
 
 private:

@@ -104,7 +104,8 @@ int RunSilentInstall(const std::string& exePath, const std::string& logFile, TSy
         LoadOwnPackage(exePath, tempFolder, package, project);
         log.Add("Wallpaper: " + project.FileTitle);
         TSilentServices services(log, activeDesktop, uninstall);
-        const TInstallResult result = RunInstallSequence(project, package, systemInfo.GetSystemPath(4), services);
+        const TInstallResult result =
+            RunInstallSequence(project, package, systemInfo.GetSystemPath(TSystemFolder::Documents), services);
         log.Add("Folder: " + result.Folder);
         log.Add("Page: " + result.PagePath);
         if (services.WallpaperWarned)

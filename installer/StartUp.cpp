@@ -3,17 +3,13 @@
 #include "core/DecompileUnit.h"
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
-#include "core/Guid.h"
 #include "core/InstallerPackage.h"
 #include "core/PackageEnd.h"
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
+#include "core/SysUtils.h"
 
 namespace tessary {
-
-std::string NewTemporaryPath(const std::string& tempFolder) {
-    return tempFolder + NewGuidText();
-}
 
 void LoadInstallerPackage(const std::string& exePath, const std::string& tempFolder, TDecompileStream& package,
                           TProject& project) {

@@ -22,9 +22,6 @@ void LoadOwnPackage(const std::string& exePath, const std::string& tempFolder, T
                     TProject& project);
 std::string DamagedInstallerMessage(const std::string& reason);
 
-// The project's INI work path: tempFolder followed by a fresh GUID.
-std::string NewTemporaryPath(const std::string& tempFolder);
-
 // Window caption, application title and the two page titles for a wallpaper title.
 std::string WizardCaption(const std::string& title);
 std::string WelcomeCaption(const std::string& title);

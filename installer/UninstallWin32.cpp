@@ -2,9 +2,9 @@
 #include "installer/Uninstall.h"
 
 #include "core/Exceptions.h"
-#include "core/Guid.h"
 #include "core/HandlesWin32.h"
 #include "core/SysUtils.h"
+#include "core/SystemInfoUnit.h"
 
 #include <windows.h>
 
@@ -55,11 +55,10 @@ public:
     // and the emptied folders. It inherits a handle to this process, so it cannot wait on a stranger that got the
     // same process id.
     void RemoveAfterExit(const std::string& program, const std::vector<std::string>& folders) override {
-        char temp[MAX_PATH + 1] = {};
-        const DWORD n = ::GetTempPathA(MAX_PATH + 1, temp);
-        if (n == 0 || n > MAX_PATH)
+        const std::string temp = TSystemInfo().GetTempDirectory();
+        if (temp.empty())
             return;
-        const std::string helper = std::string(temp, n) + "Tessary-Uninstall-" + NewGuidText() + ".exe";
+        const std::string helper = NewTemporaryPath(temp + "Tessary-Uninstall-", ".exe");
         if (!::CopyFileA(program.c_str(), helper.c_str(), FALSE))
             return;
         HANDLE raw = nullptr;
@@ -78,8 +77,8 @@ public:
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
-        if (!::CreateProcessA(helper.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, temp, &startup,
-                              &process)) {
+        if (!::CreateProcessA(helper.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, temp.c_str(),
+                              &startup, &process)) {
             ::DeleteFileA(helper.c_str());
             return;
         }

@@ -1,5 +1,6 @@
 #include "installer/WallpaperPage.h"
 
+#include "core/ClassIds.h"
 #include "core/ProjectUnit.h"
 
 namespace tessary {
@@ -69,7 +70,7 @@ TStringList BuildWallpaperPage(const TProject& project, bool flashVideo) {
         page.Add("  s1.write(\"container\");");
         page.Add("</script>");
     } else {
-        page.Add(std::string("<object classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" codebase=\"") +
+        page.Add("<object classid=\"clsid:" + std::string(ShockwaveFlashClassText) + "\" codebase=\"" +
                  FlashCabinetHost + FlashCabinetPath + "#version=6,0,29,0\" width=\"100%\" height=\"100%\">");
         page.Add("<param name=\"movie\" value=\"Wallpaper.swf\">");
         page.Add("<param name=\"quality\" value=\"high\">");

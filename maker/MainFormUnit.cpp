@@ -330,8 +330,7 @@ void TMainForm::ApplyEnablingRules() {
 }
 
 void TMainForm::LoadProject(const std::string& path) {
-    TSystemInfo systemInfo;
-    TProject project(systemInfo.GetTempDirectory() + NewGuidText());
+    TProject project(NewTemporaryPath(TSystemInfo().GetTempDirectory()));
     project.LoadFromFile(path);
     // Checked before anything is copied, so that a project the window cannot take leaves it as it was.
     if (project.FlashFiles.Empty())
@@ -359,7 +358,8 @@ void TMainForm::LoadProject(const std::string& path) {
         project.GUID = NewGuidText();
         SetProjectCaption("Quorvex Tessary - Blank");
     }
-    GUIDLabel.SetCaption("GUID: " + project.GUID);
+    FGUID = project.GUID;
+    GUIDLabel.SetCaption("GUID: " + FGUID);
 
     LoadMovie(project.FlashFiles[0]);
     ApplyEnablingRules();
@@ -370,10 +370,9 @@ void TMainForm::SaveProject(const std::string& path) {
 }
 
 TProject TMainForm::CurrentProject() const {
-    TSystemInfo systemInfo;
-    TProject project(systemInfo.GetTempDirectory() + NewGuidText());
+    TProject project(NewTemporaryPath(TSystemInfo().GetTempDirectory()));
     project.FlashFiles.Add(FFlashFile);
-    project.GUID = GUIDLabel.Caption().size() > 6 ? GUIDLabel.Caption().substr(6) : std::string();
+    project.GUID = FGUID;
     project.FileTitle = TitleEdit.Text();
     project.BackgroundColor = BGColorPanel.Color();
     project.TransparentBackground = BGTransparentCheckBox.Checked();
@@ -457,13 +456,8 @@ void TMainForm::MMExitClick() {
 }
 
 void TMainForm::MMNewProjectClick() {
-    TMessageBox box;
-    box.Text = "Do you really want to create a new project?";
-    box.Caption = ConfirmCaption;
-    box.Buttons = TMsgButtons::YesNo;
-    box.Icon = TMsgIcon::Question;
-    box.Owner = this;
-    if (Application().ShowMessageBox(box) == TModalResult::Yes)
+    if (Application().ShowMessageBox(ConfirmBox("Do you really want to create a new project?", this)) ==
+        TModalResult::Yes)
         LoadProject(BlankProjectPath());
 }
 
@@ -578,13 +572,9 @@ bool TMainForm::FormCloseQuery() {
         return true;
     if (FCloseWhenGenerated)
         return false; // already stopping; the window closes when the worker has ended
-    TMessageBox box;
-    box.Text = "The wallpaper installer is being generated. Do you want to stop it and close Quorvex Tessary?";
-    box.Caption = ConfirmCaption;
-    box.Buttons = TMsgButtons::YesNo;
-    box.Icon = TMsgIcon::Question;
+    TMessageBox box = ConfirmBox(
+        "The wallpaper installer is being generated. Do you want to stop it and close Quorvex Tessary?", this);
     box.DefaultButton = 1; // No: an Enter pressed too quickly keeps the work
-    box.Owner = this;
     FAskingToStop = true;
     TModalResult answer;
     try {

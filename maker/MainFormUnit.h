@@ -111,6 +111,8 @@ public:
     std::string FOutputFile;
     // Full path of the current movie; empty while none is set.
     std::string FFlashFile;
+    // The project's GUID, which GUIDLabel shows; empty until a project is loaded.
+    std::string FGUID;
 
     // The Flash control, or our preview panel in its place; made when the window is first shown.
     std::unique_ptr<IFlashPlayer> FlashPlayer;

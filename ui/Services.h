@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessary {
@@ -31,6 +32,17 @@ struct TMessageBox {
     int DefaultButton = 0; // index into Buttons, from the left
     const TForm* Owner = nullptr;
 };
+
+// The question asked before work is dropped: Yes and No under the "Confirm" caption, with the question icon.
+inline TMessageBox ConfirmBox(std::string text, const TForm* owner) {
+    TMessageBox box;
+    box.Text = std::move(text);
+    box.Caption = ConfirmCaption;
+    box.Buttons = TMsgButtons::YesNo;
+    box.Icon = TMsgIcon::Question;
+    box.Owner = owner;
+    return box;
+}
 
 // The buttons of a box, from the left, as the results they give.
 std::vector<TModalResult> MsgButtonResults(TMsgButtons buttons);

@@ -2,7 +2,6 @@
 
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
-#include "core/Guid.h"
 #include "core/InstallerPackage.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
@@ -52,7 +51,7 @@ void GenerateInstaller(const TGenerateFiles& files, IGenerateHost& host) {
     options.Threads = files.Threads;
     options.Progress = [&](std::int64_t done) { host.Progress(done, std::max(done, total)); };
     options.StopRequested = [&] { return host.StopRequested(); };
-    const std::string projectFile = TSystemInfo().GetTempDirectory() + NewGuidText() + ".qvtx";
+    const std::string projectFile = NewTemporaryPath(TSystemInfo().GetTempDirectory(), ".qvtx");
     TDeleteFileOnExit temporary(projectFile);
     host.Log("Preparing...");
     // The installer is written as it is built, so an output that cannot be created fails here, before the work.

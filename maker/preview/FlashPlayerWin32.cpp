@@ -1,8 +1,10 @@
 // Hosts the Shockwave Flash ActiveX control in a window: a minimal in-place OLE container of our own.
 #include "maker/preview/FlashPlayer.h"
 
+#include "core/ClassIds.h"
 #include "core/ComPtrWin32.h"
 #include "core/Exceptions.h"
+#include "core/GuidWin32.h"
 #include "core/HandlesWin32.h"
 
 #include <ocidl.h>
@@ -15,8 +17,6 @@
 namespace tessary {
 
 namespace {
-// {D27CDB6E-AE6D-11cf-96B8-444553540000}
-const CLSID CLSID_ShockwaveFlash = {0xD27CDB6E, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 constexpr DISPID DISPID_Movie = 102;
 constexpr DISPID DISPID_BackgroundColor = 123;
 
@@ -209,8 +209,8 @@ private:
 
 std::unique_ptr<IFlashPlayer> CreateShockwaveFlash(void* parentWindow, int width, int height) {
     TComPtr<IOleObject> object;
-    HRESULT hr =
-        ::CoCreateInstance(CLSID_ShockwaveFlash, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, object.ReceiveVoid());
+    HRESULT hr = ::CoCreateInstance(ToWindowsGuid(CLSID_ShockwaveFlash), nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
+                                    object.ReceiveVoid());
     if (hr == REGDB_E_CLASSNOTREG || hr == CO_E_CLASSSTRING || hr == REGDB_E_READREGDB)
         return nullptr;
     Check(hr);

@@ -13,7 +13,7 @@
 namespace tessary {
 
 namespace {
-constexpr std::size_t kHeadBytes = 64 * 1024;
+constexpr std::size_t HeadBytes = 64 * 1024;
 
 // Reads big-endian and bit fields from a byte range; every read past the end fails softly.
 class TReader {
@@ -241,7 +241,7 @@ TMovieInfo ReadMovieInfo(const std::string& path) {
     std::vector<std::uint8_t> head;
     try {
         TFileStream file(path, TFileStream::Mode::OpenReadShared);
-        head.resize(kHeadBytes);
+        head.resize(HeadBytes);
         head.resize(static_cast<std::size_t>(file.Read(head.data(), static_cast<std::int64_t>(head.size()))));
     } catch (const Exception& e) {
         TMovieInfo info;

@@ -22,7 +22,7 @@ using namespace tessary;
 using namespace tessary::test;
 
 namespace {
-const std::string kOld = "the installer as it was before, which must survive a failed write\r\n";
+const std::string OldText = "the installer as it was before, which must survive a failed write\r\n";
 } // namespace
 
 TEST(WholeFileWrite, ReplacesTheFileAndLeavesOnlyIt) {
@@ -38,7 +38,7 @@ TEST(WholeFileWrite, WriteFailingPartWayLeavesTheOldFileAndNoTemporaryFile) {
     // is set in a child process, which reports the message it got.
     TempDir dir;
     const std::string target = dir / "out.exe";
-    WriteFileText(target, kOld);
+    WriteFileText(target, OldText);
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     const pid_t child = ::fork();
@@ -61,7 +61,7 @@ TEST(WholeFileWrite, WriteFailingPartWayLeavesTheOldFileAndNoTemporaryFile) {
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_EQ(message, "Cannot create file \"" + target + "\". " + std::strerror(EFBIG));
-    EXPECT_EQ(ReadFileText(target), kOld);
+    EXPECT_EQ(ReadFileText(target), OldText);
     EXPECT_EQ(dir.List(), std::vector<std::string>{"out.exe"});
 }
 
@@ -93,7 +93,7 @@ private:
 TEST(WholeFileWrite, ReplacingFileDroppedBeforeCommitLeavesNothing) {
     TempDir dir;
     const std::string target = dir / "page.htm";
-    WriteFileText(target, kOld);
+    WriteFileText(target, OldText);
     EXPECT_EQ(Message([&] {
                   TReplacingFile file(target);
                   TFailingSource source(300000);
@@ -101,7 +101,7 @@ TEST(WholeFileWrite, ReplacingFileDroppedBeforeCommitLeavesNothing) {
                   file.Commit();
               }),
               "Stream read error");
-    EXPECT_EQ(ReadFileText(target), kOld);
+    EXPECT_EQ(ReadFileText(target), OldText);
     EXPECT_EQ(dir.List(), std::vector<std::string>{"page.htm"});
 }
 

@@ -133,14 +133,14 @@ TEST(PackageEnd, FilesThatAreNoPeImage) {
         std::string file;
     };
     std::string noSignature = Sign(package, false);
-    noSignature[kPeHeaderAt] = 'X';
+    noSignature[PeHeaderAt] = 'X';
     std::string romMagic = Sign(package, false);
-    PutLe(romMagic, kPeHeaderAt + 24, 0x107, 2);
+    PutLe(romMagic, PeHeaderAt + 24, 0x107, 2);
     std::string fewDirectories = Sign(Installer(MinimalPe(false, 4)), false);
     std::string headerPastEnd = Sign(package, false);
     PutLe(headerPastEnd, 0x3C, 0xFFFFFF00u, 4);
     std::string shortOptional = Sign(package, false);
-    PutLe(shortOptional, kPeHeaderAt + 4 + 16, 96, 2);
+    PutLe(shortOptional, PeHeaderAt + 4 + 16, 96, 2);
     const Case cases[] = {
         {"empty", ""},
         {"MZ alone", "MZ"},

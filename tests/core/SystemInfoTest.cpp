@@ -73,7 +73,7 @@ TEST(SystemInfo, FoldersFromTheUsersXdgSettings) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        EXPECT_EQ(info.GetSystemPath(static_cast<std::uint8_t>(c.kind)), c.path);
+        EXPECT_EQ(info.GetSystemPath(static_cast<TSystemFolder>(c.kind)), c.path);
     }
     EXPECT_EQ(info.GetTempDirectory(), "/var/tmp/");
 }
@@ -84,9 +84,9 @@ TEST(SystemInfo, MissingDocumentsSettingGivesEmptyText) {
     env.Set("XDG_CONFIG_HOME", config.Path());
     env.Unset("TMPDIR");
     TSystemInfo info;
-    EXPECT_EQ(info.GetSystemPath(4), ""); // no user-dirs.dirs at all
+    EXPECT_EQ(info.GetSystemPath(TSystemFolder::Documents), ""); // no user-dirs.dirs at all
     tessary::test::WriteFileText(config / "user-dirs.dirs", "XDG_MUSIC_DIR=\"$HOME/Music\"\n");
-    EXPECT_EQ(info.GetSystemPath(4), "");
+    EXPECT_EQ(info.GetSystemPath(TSystemFolder::Documents), "");
     EXPECT_EQ(info.GetTempDirectory(), "/tmp/");
 }
 

@@ -1,3 +1,4 @@
+#include "core/ClassIds.h"
 #include "core/Colors.h"
 #include "core/Exceptions.h"
 #include "core/Guid.h"
@@ -231,4 +232,25 @@ TEST(Text, GuidTextForm) {
         seen.insert(t);
     }
     EXPECT_EQ(seen.size(), 100u);
+}
+
+TEST(Text, GuidsReadFromTheirText) {
+    // Either case, with or without braces; the class IDs are the values the system registers.
+    constexpr TGuid flash{0xD27CDB6E, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+    static_assert(GuidFromText("D27CDB6E-AE6D-11cf-96B8-444553540000") == flash);
+    static_assert(GuidFromText("{d27cdb6e-ae6d-11CF-96b8-444553540000}") == flash);
+    EXPECT_EQ(CLSID_ShockwaveFlash, flash);
+    EXPECT_EQ(CLSID_ActiveDesktop,
+              (TGuid{0x75048700, 0xEF1F, 0x11D0, {0x98, 0x88, 0x00, 0x60, 0x97, 0xDE, 0xAC, 0xF9}}));
+    EXPECT_EQ(IID_IActiveDesktop,
+              (TGuid{0xF490EB00, 0x1240, 0x11D1, {0x98, 0x88, 0x00, 0x60, 0x97, 0xDE, 0xAC, 0xF9}}));
+    EXPECT_EQ(GuidToString(CLSID_ActiveDesktop), "{75048700-EF1F-11D0-9888-006097DEACF9}");
+}
+
+TEST(Text, TemporaryPathsAreFreshNames) {
+    const std::regex form("/tmp/x-\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}\\.qvtx");
+    const std::string first = NewTemporaryPath("/tmp/x-", ".qvtx");
+    EXPECT_TRUE(std::regex_match(first, form)) << first;
+    EXPECT_NE(NewTemporaryPath("/tmp/x-", ".qvtx"), first);
+    EXPECT_EQ(NewTemporaryPath("/tmp/").size(), 5u + 38u);
 }

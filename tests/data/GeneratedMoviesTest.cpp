@@ -11,8 +11,8 @@ using namespace reader;
 
 namespace {
 
-const std::string kOut = TESSARY_DATA_OUT;
-const std::string kExamples = TESSARY_DATA_EXAMPLES;
+const std::string DataOut = TESSARY_DATA_OUT;
+const std::string Examples = TESSARY_DATA_EXAMPLES;
 
 struct MovieCase {
     const char* path;
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ShippedMovie,
 class PlayerScript : public ::testing::Test {
 protected:
     void SetUp() override {
-        swf = ParseSwf(ReadFile(kOut + "/FLVPlayer.swf"));
+        swf = ParseSwf(ReadFile(DataOut + "/FLVPlayer.swf"));
         for (const auto& tag : swf.tags) {
             if (tag.code == 12) {
                 script = ParseActions(tag.body.data(), tag.body.size(), true);
@@ -181,12 +181,12 @@ TEST_F(PlayerScript, HasFunctionsWithBodies) {
 }
 
 TEST(ShippedPlayer, BothNamesHoldTheSameMovie) {
-    EXPECT_EQ(ReadFile(kOut + "/FLVPlayer.swf"), ReadFile(kOut + "/nsFLVPlayer.dat"));
+    EXPECT_EQ(ReadFile(DataOut + "/FLVPlayer.swf"), ReadFile(DataOut + "/nsFLVPlayer.dat"));
 }
 
 // The example video: container, metadata and every Screen Video frame.
 TEST(ExampleVideo, ContainerMetadataAndFrames) {
-    const Bytes file = ReadFile(kExamples + "/demo.flv");
+    const Bytes file = ReadFile(Examples + "/demo.flv");
     Flv flv;
     ASSERT_NO_THROW(flv = ParseFlv(file));
     EXPECT_TRUE(flv.hasVideo);

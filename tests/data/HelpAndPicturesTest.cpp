@@ -46,12 +46,12 @@ std::uint32_t LE(const Bytes& b, std::size_t at, int n) {
 
 // ---- help ----
 
-const fs::path kHelpSource = TESSARY_HELP_SOURCE;
-const fs::path kChm = fs::path(TESSARY_DATA_OUT) / "Tessary.chm";
+const fs::path HelpSource = TESSARY_HELP_SOURCE;
+const fs::path Chm = fs::path(TESSARY_DATA_OUT) / "Tessary.chm";
 
 // The topic files named in the help project.
 std::vector<std::string> ProjectFiles() {
-    std::istringstream hhp(Text(kHelpSource / "Tessary.hhp"));
+    std::istringstream hhp(Text(HelpSource / "Tessary.hhp"));
     std::vector<std::string> files;
     bool inFiles = false;
     for (std::string line; std::getline(hhp, line);) {
@@ -68,16 +68,16 @@ std::vector<std::string> ProjectFiles() {
 }
 
 TEST(Help, EveryTopicIsInTheCompiledFileUnchanged) {
-    const std::string listing = Shell(std::string("'") + TESSARY_CHMLS + "' -n list '" + kChm.string() + "'");
+    const std::string listing = Shell(std::string("'") + TESSARY_CHMLS + "' -n list '" + Chm.string() + "'");
     const auto files = ProjectFiles();
     ASSERT_FALSE(files.empty());
     const fs::path extracted = fs::temp_directory_path() / ("tessary-help-" + std::to_string(::getpid()));
     for (const auto& f : files) {
         SCOPED_TRACE(f);
         EXPECT_NE(listing.find("/" + f), std::string::npos) << listing;
-        Shell(std::string("'") + TESSARY_CHMLS + "' extract '" + kChm.string() + "' '/" + f + "' '" +
+        Shell(std::string("'") + TESSARY_CHMLS + "' extract '" + Chm.string() + "' '/" + f + "' '" +
               extracted.string() + "'");
-        EXPECT_EQ(Read(extracted), Read(kHelpSource / f));
+        EXPECT_EQ(Read(extracted), Read(HelpSource / f));
         fs::remove(extracted);
     }
     for (const char* f : {"/Tessary.hhc", "/Tessary.hhk"}) {
@@ -92,7 +92,7 @@ TEST(Help, LinksContentsAndIndexNameExistingTopics) {
     const std::regex href(R"re((?:href|value)="([^"#:]+\.(?:html|css))(?:#[^"]*)?")re", std::regex::icase);
     std::set<std::string> reached;
     for (const auto& source : {std::string("Tessary.hhc"), std::string("Tessary.hhk")}) {
-        const std::string text = Text(kHelpSource / source);
+        const std::string text = Text(HelpSource / source);
         for (std::sregex_iterator m(text.begin(), text.end(), href), end; m != end; ++m) {
             EXPECT_TRUE(topics.contains((*m)[1])) << source << " names " << (*m)[1];
             reached.insert((*m)[1]);
@@ -103,7 +103,7 @@ TEST(Help, LinksContentsAndIndexNameExistingTopics) {
             continue;
         }
         EXPECT_TRUE(reached.contains(page)) << page << " is in neither the contents nor the index";
-        const std::string text = Text(kHelpSource / page);
+        const std::string text = Text(HelpSource / page);
         EXPECT_NE(text.find("<title>"), std::string::npos) << page;
         for (std::sregex_iterator m(text.begin(), text.end(), href), end; m != end; ++m) {
             EXPECT_TRUE(topics.contains((*m)[1])) << page << " links to " << (*m)[1];
@@ -113,14 +113,14 @@ TEST(Help, LinksContentsAndIndexNameExistingTopics) {
 
 // ---- pictures ----
 
-const fs::path kPictures = TESSARY_PICTURES;
+const fs::path PicturesFolder = TESSARY_PICTURES;
 
 // The small and large icons at 100, 150 and 200 %. 16 and 32 (what Windows XP asks for) are bitmaps, which every
 // Windows reads in an icon; the others PNG, which Windows reads there since Vista.
 TEST(Pictures, IconsHoldEverySizeTheScreenAsksFor) {
     for (const char* name : {"Tessary.ico", "installer.ico"}) {
         SCOPED_TRACE(name);
-        const Bytes ico = Read(kPictures / name);
+        const Bytes ico = Read(PicturesFolder / name);
         ASSERT_GE(ico.size(), 6u);
         EXPECT_EQ(LE(ico, 0, 2), 0u);
         EXPECT_EQ(LE(ico, 2, 2), 1u) << "not an icon";
@@ -178,7 +178,7 @@ struct BitmapCase {
 TEST(Pictures, BitmapsAreUncompressedOfTheirSize) {
     for (const auto& c : {BitmapCase{"side.bmp", 160, 300, 8}, BitmapCase{"about.bmp", 64, 64, 24}}) {
         SCOPED_TRACE(c.file);
-        const Bytes bmp = Read(kPictures / c.file);
+        const Bytes bmp = Read(PicturesFolder / c.file);
         ASSERT_GE(bmp.size(), 54u);
         EXPECT_EQ(bmp[0], 'B');
         EXPECT_EQ(bmp[1], 'M');
@@ -195,16 +195,16 @@ TEST(Pictures, BitmapsAreUncompressedOfTheirSize) {
         EXPECT_EQ(bmp.size(), LE(bmp, 10, 4) + stride * c.height);
 
         // ImageMagick reads the same size.
-        const std::string id =
-            Shell(std::string("'") + TESSARY_IDENTIFY + "' -format '%wx%h' '" + (kPictures / c.file).string() + "'");
+        const std::string id = Shell(std::string("'") + TESSARY_IDENTIFY + "' -format '%wx%h' '" +
+                                     (PicturesFolder / c.file).string() + "'");
         EXPECT_EQ(id, std::to_string(c.width) + "x" + std::to_string(c.height));
     }
 }
 
 // The installer embeds the side picture compressed: its size, then one zlib stream that gives back side.bmp exactly.
 TEST(Pictures, CompressedSidePictureIsTheBitmap) {
-    const Bytes bmp = Read(kPictures / "side.bmp");
-    const Bytes packed = Read(kPictures / "side.zbmp");
+    const Bytes bmp = Read(PicturesFolder / "side.bmp");
+    const Bytes packed = Read(PicturesFolder / "side.zbmp");
     ASSERT_GT(packed.size(), 6u);
     EXPECT_LT(packed.size(), bmp.size() / 4) << "stored small";
     ASSERT_EQ(LE(packed, 0, 4), bmp.size());
@@ -218,7 +218,7 @@ TEST(Pictures, CompressedSidePictureIsTheBitmap) {
 // The About picture is drawn transparent by its key colour, so its corner must be the key and its edges hard:
 // a pixel next to the key must not be a blend of the key and the picture.
 TEST(Pictures, AboutPictureHasAKeyColourAndHardEdges) {
-    const Bytes bmp = Read(kPictures / "about.bmp");
+    const Bytes bmp = Read(PicturesFolder / "about.bmp");
     ASSERT_EQ(bmp.size(), 54u + 64 * 64 * 3);
     auto px = [&](int x, int y) {
         const std::size_t at = 54 + (static_cast<std::size_t>(63 - y) * 64 + x) * 3;

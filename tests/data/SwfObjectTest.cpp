@@ -12,9 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kNode = TESSARY_NODE;
-const std::string kLibrary = std::string(TESSARY_DATA_OUT) + "/swfobject.js";
-const std::string kDriver = std::string(TESSARY_TEST_SOURCE) + "/swfobject-run.js";
+const std::string Node = TESSARY_NODE;
+const std::string Library = std::string(TESSARY_DATA_OUT) + "/swfobject.js";
+const std::string Driver = std::string(TESSARY_TEST_SOURCE) + "/swfobject-run.js";
 
 struct Element {
     std::string name;
@@ -126,7 +126,7 @@ struct Written {
 Written RunPage(const std::string& script) {
     const fs::path page = fs::temp_directory_path() / ("swfobject-page-" + std::to_string(::getpid()) + ".js");
     std::ofstream(page, std::ios::binary) << script;
-    const std::string command = "'" + kNode + "' '" + kDriver + "' '" + kLibrary + "' '" + page.string() + "' 2>&1";
+    const std::string command = "'" + Node + "' '" + Driver + "' '" + Library + "' '" + page.string() + "' 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     std::string out;
     char buf[4096];
@@ -150,8 +150,8 @@ struct Case {
     std::vector<std::string> absent;
 };
 
-const std::string kLoopVars = "file=Wallpaper.flv&autostart=true&controlbar=none&repeat=always";
-const std::string kOnceVars = "file=Wallpaper.flv&autostart=true&controlbar=none";
+const std::string LoopVars = "file=Wallpaper.flv&autostart=true&controlbar=none&repeat=always";
+const std::string OnceVars = "file=Wallpaper.flv&autostart=true&controlbar=none";
 
 std::string WallpaperScript(const std::string& vars) {
     // The calls of the installed wallpaper page, spacing included.
@@ -164,9 +164,9 @@ std::string WallpaperScript(const std::string& vars) {
            vars + "\");\r\n  s1.write(\"container\");\r\n";
 }
 
-const Case kCases[] = {
+const Case Cases[] = {
     {"wallpaper page, looping",
-     WallpaperScript(kLoopVars),
+     WallpaperScript(LoopVars),
      "FLVPlayer.swf",
      "ply",
      "100%",
@@ -176,15 +176,15 @@ const Case kCases[] = {
       {"allowscriptaccess", "always"},
       {"wmode", "opaque"},
       {"menu", "false"},
-      {"flashvars", kLoopVars}},
+      {"flashvars", LoopVars}},
      {}},
     {"wallpaper page, once",
-     WallpaperScript(kOnceVars),
+     WallpaperScript(OnceVars),
      "FLVPlayer.swf",
      "ply",
      "100%",
      "100%",
-     {{"bgcolor", "#5086D8"}, {"wmode", "opaque"}, {"flashvars", kOnceVars}},
+     {{"bgcolor", "#5086D8"}, {"wmode", "opaque"}, {"flashvars", OnceVars}},
      {}},
     {"characters with a meaning in HTML",
      "var s = new SWFObject('a&b\"c<d>\\'e.swf', 'p\"1', 320, 240, '8', '#000000');"
@@ -222,14 +222,14 @@ const Case kCases[] = {
 class SwfObjectMarkup : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (kNode.empty() || !fs::exists(kNode)) {
+        if (Node.empty() || !fs::exists(Node)) {
             GTEST_SKIP() << "node is not installed";
         }
     }
 };
 
 TEST_F(SwfObjectMarkup, WritesObjectAndEmbedWithEveryParameter) {
-    for (const auto& c : kCases) {
+    for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
         const Written w = RunPage(c.script);
         std::vector<Element> top;

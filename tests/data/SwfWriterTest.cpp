@@ -155,7 +155,7 @@ TEST(Assembler, FunctionBodiesAreSelfContained) {
 
     swf::Actions a;
     a.Push("before").Pop();
-    a.DefineFunction2("f", {{"p", 1}, {"q", 0}}, 2, swf::Actions::kSuppressAll, body);
+    a.DefineFunction2("f", {{"p", 1}, {"q", 0}}, 2, swf::Actions::SuppressAll, body);
     a.DefineFunction("g", {"x", "y"}, body);
     a.Jump("last").Push("skipped").Pop().Label("last");
     const auto bytes = a.Assemble();

@@ -9,7 +9,6 @@
 #include "core/CompileUnit.h"
 #include "core/DecompileUnit.h"
 #include "core/FileSystem.h"
-#include "core/Guid.h"
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
@@ -41,7 +40,7 @@ int Extract(const std::string& installer, const std::string& dir) {
         Save(dir + "/entry-" + std::to_string(i), *package.GetStream(i, i > 0));
 
     const std::string projectFile = dir + "/entry-1";
-    TProject project(TSystemInfo().GetTempDirectory() + NewGuidText());
+    TProject project(NewTemporaryPath(TSystemInfo().GetTempDirectory()));
     project.LoadFromFile(projectFile);
     const bool video = IsFlashVideo(project.FlashFiles.Empty() ? std::string() : project.FlashFiles[0]);
     WriteWholeFile(dir + "/page.htm", BuildWallpaperPage(project, video).Text());

@@ -1,6 +1,7 @@
 #include "installer/StartUp.h"
 #include "core/DecompileUnit.h"
 #include "core/ProjectUnit.h"
+#include "core/SysUtils.h"
 #include "installer/InstallerFormUnit.h"
 #include "ui/headless/Headless.h"
 

@@ -8,7 +8,7 @@ using namespace tessary;
 using namespace tessary::test;
 
 namespace {
-const std::regex kGuid("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
+const std::regex GuidForm("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
 }
 
 class ProjectCommands : public MakerFixture {};
@@ -17,7 +17,7 @@ TEST_F(ProjectCommands, StartsWithTheBlankProject) {
     TMainForm& f = Open();
     EXPECT_EQ(f.Caption(), "Quorvex Tessary - Blank");
     EXPECT_EQ(h.Application.Title(), "Quorvex Tessary - Blank");
-    EXPECT_TRUE(std::regex_match(Guid(), kGuid));
+    EXPECT_TRUE(std::regex_match(Guid(), GuidForm));
     EXPECT_EQ(f.FlashFileLabel.Caption(), "Flash:"); // an empty movie path is already current
     EXPECT_TRUE(flashCalls.empty());
     EXPECT_EQ(f.TextColorPanel.Color(), clSystemColor | 1);
@@ -172,7 +172,7 @@ TEST_F(ProjectCommands, BlankProjectOnlyUnderTheMakersOwnPath) {
         f.LoadProject(c.path); // as Open Project does with the dialog's file name
         EXPECT_EQ(f.Caption(), c.blank ? "Quorvex Tessary - Blank" : "Quorvex Tessary - blankProject");
         if (c.blank)
-            EXPECT_TRUE(std::regex_match(Guid(), kGuid));
+            EXPECT_TRUE(std::regex_match(Guid(), GuidForm));
         else
             EXPECT_EQ(Guid(), stored.GUID); // the GUID stored in the file, empty here
     }

@@ -27,7 +27,7 @@ struct TTitleCase {
 
 // The title field drops the nine characters as they are typed; everything else is judged when it is used. Titles
 // are trimmed of blanks and control characters wherever they are read, so only what is inside counts.
-const std::vector<TTitleCase> kTitles = {
+const std::vector<TTitleCase> TitleCases = {
     {"Sea", "Sea", true},
     {"Sea Waves 2", "Sea Waves 2", true},
     {"..", "..", false},
@@ -44,7 +44,7 @@ const std::vector<TTitleCase> kTitles = {
     {"CON", "CON", false},
 };
 
-const std::string kBuilder = std::string(TESSARY_BINARY_DIR) + "/tools/builder/tessary-build";
+const std::string BuilderProgram = std::string(TESSARY_BINARY_DIR) + "/tools/builder/tessary-build";
 } // namespace
 
 class HostileTitles : public ::testing::Test {
@@ -91,7 +91,7 @@ protected:
 };
 
 TEST_F(HostileTitles, TypedAndPastedIntoTheMaker) {
-    for (const auto& c : kTitles) {
+    for (const auto& c : TitleCases) {
         SCOPED_TRACE(testing::PrintToString(c.title.substr(0, 20)));
         std::string field;
         // Typed: the key filter takes out the nine characters, with a box each; count only Generate's box here.
@@ -113,7 +113,7 @@ TEST_F(HostileTitles, TypedAndPastedIntoTheMaker) {
 }
 
 TEST_F(HostileTitles, LoadedShownUnfilteredThenRefusedByBuilderAndInstaller) {
-    for (const auto& c : kTitles) {
+    for (const auto& c : TitleCases) {
         SCOPED_TRACE(testing::PrintToString(c.title.substr(0, 20)));
         TProject project = SampleProject(c.title, folder / "sea.swf");
         project.OutputFile = folder / "out.exe";
@@ -130,8 +130,8 @@ TEST_F(HostileTitles, LoadedShownUnfilteredThenRefusedByBuilderAndInstaller) {
         EXPECT_EQ(form.TitleEdit.Text(), Trim(c.title));
 
         // The command-line builder applies the same check.
-        ProcessResult built =
-            RunProcess({kBuilder, folder / "p.qvtx", "--stub", folder / "installer.dat", "--data", folder.Path()});
+        ProcessResult built = RunProcess(
+            {BuilderProgram, folder / "p.qvtx", "--stub", folder / "installer.dat", "--data", folder.Path()});
         EXPECT_EQ(built.exitCode, c.plain ? 0 : 3) << built.err;
         EXPECT_EQ(FileExists(folder / "out.exe"), c.plain);
         RemoveFile(folder / "out.exe");

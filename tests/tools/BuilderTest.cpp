@@ -16,7 +16,7 @@ using namespace tessary;
 using namespace tessary::test;
 
 namespace {
-const std::string kBuilder = std::string(TESSARY_BINARY_DIR) + "/tools/builder/tessary-build";
+const std::string BuilderProgram = std::string(TESSARY_BINARY_DIR) + "/tools/builder/tessary-build";
 
 } // namespace
 
@@ -39,7 +39,7 @@ protected:
     }
 
     ProcessResult Run(std::vector<std::string> args) {
-        args.insert(args.begin(), kBuilder);
+        args.insert(args.begin(), BuilderProgram);
         return RunProcess(args, {"TMPDIR=" + temp.Path()});
     }
     std::vector<std::string> Common() { return {"--stub", dir / "installer.dat", "--data", dir.Path()}; }
@@ -248,14 +248,14 @@ TEST_F(Builder, InputsThatAreNotFilesAreRefusedWithoutWaiting) {
         SeaProject(c.movie).SaveToFile(projectPath);
         // A regression would block on the pipe or read the device forever: the time limit turns that into 124.
         ProcessResult r =
-            RunProcess({"/usr/bin/timeout", "60", kBuilder, projectPath, "--stub", c.stub, "--data", dir.Path()},
+            RunProcess({"/usr/bin/timeout", "60", BuilderProgram, projectPath, "--stub", c.stub, "--data", dir.Path()},
                        {"TMPDIR=" + temp.Path()});
         EXPECT_EQ(r.exitCode, 3);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(FileExists(dir / "from-project.exe"));
         EXPECT_TRUE(temp.List().empty());
     }
-    ProcessResult pipeProject = RunProcess({"/usr/bin/timeout", "60", kBuilder, dir / "pipe.swf"});
+    ProcessResult pipeProject = RunProcess({"/usr/bin/timeout", "60", BuilderProgram, dir / "pipe.swf"});
     EXPECT_EQ(pipeProject.exitCode, 3);
     EXPECT_NE(pipeProject.err.find("is not a regular file"), std::string::npos) << pipeProject.err;
 }
@@ -263,7 +263,7 @@ TEST_F(Builder, InputsThatAreNotFilesAreRefusedWithoutWaiting) {
 TEST_F(Builder, ListRefusesWhatIsNoPackage) {
     std::string zerosAfterSignature = MinimalPe();
     zerosAfterSignature += std::string(64, '\x5A') + std::string(16, '\0');
-    PutLe(zerosAfterSignature, SecurityEntryAt(false), kPeHeadersSize, 4);
+    PutLe(zerosAfterSignature, SecurityEntryAt(false), PeHeadersSize, 4);
     PutLe(zerosAfterSignature, SecurityEntryAt(false) + 4, 64, 4);
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     struct Case {
@@ -284,7 +284,7 @@ TEST_F(Builder, ListRefusesWhatIsNoPackage) {
         SCOPED_TRACE(c.name);
         if (!c.bytes.empty())
             WriteFileText(c.path, c.bytes);
-        ProcessResult r = RunProcess({"/usr/bin/timeout", "60", kBuilder, "--list", c.path});
+        ProcessResult r = RunProcess({"/usr/bin/timeout", "60", BuilderProgram, "--list", c.path});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("\"" + c.path + "\" " + c.message), std::string::npos) << r.err;
@@ -361,7 +361,7 @@ TEST_F(Builder, RebuildsTheInstallerOfTheEarlierCodeByteForByte) {
         SCOPED_TRACE(threads);
         ProcessResult r =
             RunProcess({"/bin/sh", "-c",
-                        "cd \"" + dir.Path() + "\" && \"" + kBuilder +
+                        "cd \"" + dir.Path() + "\" && \"" + BuilderProgram +
                             "\" legacy.qvtx --stub stub.bin --data . -o legacy-installer.exe --threads " + threads},
                        {"TMPDIR=" + temp.Path()});
         ASSERT_EQ(r.exitCode, 0) << r.err;

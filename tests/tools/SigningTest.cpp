@@ -16,7 +16,7 @@ using namespace tessary;
 using namespace tessary::test;
 
 namespace {
-const std::string kBuilder = std::string(TESSARY_BINARY_DIR) + "/tools/builder/tessary-build";
+const std::string BuilderProgram = std::string(TESSARY_BINARY_DIR) + "/tools/builder/tessary-build";
 
 // A program found on PATH, as a shell would find it; empty when there is none.
 std::string OnPath(const std::string& name) {
@@ -50,7 +50,7 @@ protected:
         p.FileTitle = "Sea";
         p.OutputFile = installer;
         p.SaveToFile(dir / "sea.qvtx");
-        Expect({kBuilder, dir / "sea.qvtx", "--stub", dir / "installer.dat", "--data", dir.Path()});
+        Expect({BuilderProgram, dir / "sea.qvtx", "--stub", dir / "installer.dat", "--data", dir.Path()});
 
         Expect({openssl, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir / "key.pem", "-out",
                 certificate, "-days", "2", "-subj", "/CN=Tessary signing test", "-addext",
@@ -74,10 +74,10 @@ TEST_F(Signing, SignedInstallerVerifiesListsAndLoads) {
     ProcessResult verify = Expect({osslsigncode, "verify", "-CAfile", certificate, "-in", signedInstaller});
     EXPECT_NE(verify.out.find("Signature verification: ok"), std::string::npos) << verify.out;
 
-    ProcessResult list = Expect({kBuilder, "--list", signedInstaller});
+    ProcessResult list = Expect({BuilderProgram, "--list", signedInstaller});
     EXPECT_NE(list.out.find("installer, 3 entries\nSigned: yes\n"), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("FileTitle=Sea"), std::string::npos) << list.out;
-    ProcessResult plain = Expect({kBuilder, "--list", installer});
+    ProcessResult plain = Expect({BuilderProgram, "--list", installer});
     EXPECT_NE(plain.out.find("installer, 3 entries\nSigned: no\n"), std::string::npos) << plain.out;
 
     // The installer's own start reads the signed file as it reads the unsigned one.
@@ -107,7 +107,7 @@ TEST_F(Signing, SignedInstallerWithADamagedPackageStillFails) {
         std::string damaged = signedBytes;
         damaged[d.at] ^= 0x5A;
         WriteFileText(dir / "damaged.exe", damaged);
-        ProcessResult r = Expect({kBuilder, "--list", dir / "damaged.exe"}, 1);
+        ProcessResult r = Expect({BuilderProgram, "--list", dir / "damaged.exe"}, 1);
         EXPECT_NE(r.err.find(d.message), std::string::npos) << r.err;
 
         TDecompileStream package;

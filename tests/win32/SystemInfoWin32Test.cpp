@@ -19,19 +19,19 @@ using tessary::test::TScratchFolder;
 
 namespace {
 
-const char* const kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-const char* const kMachine = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+const char* const ShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char* const MachineKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 
 struct TNamedKind {
     int kind;
     const char* name;
 };
-const TNamedKind kUserKinds[] = {
+const TNamedKind UserKinds[] = {
     {0, "Desktop"},  {1, "Start Menu"}, {2, "Programs"},   {3, "Startup"},    {4, "Personal"},      {5, "AppData"},
     {6, "Fonts"},    {7, "SendTo"},     {8, "Recent"},     {9, "Favorites"},  {10, "Cache"},        {11, "Cookies"},
     {12, "History"}, {13, "NetHood"},   {14, "PrintHood"}, {15, "Templates"}, {16, "Local AppData"}};
-const TNamedKind kMachineKinds[] = {{21, "ProgramFilesDir"}, {22, "CommonFilesDir"}, {23, "ConfigPath"},
-                                    {24, "DevicePath"},      {25, "MediaPath"},      {26, "WallPaperDir"}};
+const TNamedKind MachineKinds[] = {{21, "ProgramFilesDir"}, {22, "CommonFilesDir"}, {23, "ConfigPath"},
+                                   {24, "DevicePath"},      {25, "MediaPath"},      {26, "WallPaperDir"}};
 
 std::string WindowsFolder() {
     char buffer[MAX_PATH + 1] = {};
@@ -59,38 +59,39 @@ std::vector<std::unique_ptr<TSavedRegValue>> SaveAll(HKEY root, const char* key,
 
 // Every value set to its own text: a kind mapped to the wrong name shows up as another kind's text.
 TEST(SystemInfoWin32, UserShellFolderKindsReadTheirOwnValue) {
-    auto saved = SaveAll(HKEY_CURRENT_USER, kShellFolders, std::begin(kUserKinds), std::end(kUserKinds));
+    auto saved = SaveAll(HKEY_CURRENT_USER, ShellFoldersKey, std::begin(UserKinds), std::end(UserKinds));
     for (std::size_t i = 0; i < saved.size(); ++i)
-        saved[i]->SetString("C:\\Kind" + std::to_string(kUserKinds[i].kind) + "\\" + kUserKinds[i].name);
+        saved[i]->SetString("C:\\Kind" + std::to_string(UserKinds[i].kind) + "\\" + UserKinds[i].name);
 
     TSystemInfo info;
-    for (const auto& k : kUserKinds)
-        EXPECT_EQ(info.GetSystemPath(static_cast<std::uint8_t>(k.kind)),
+    for (const auto& k : UserKinds)
+        EXPECT_EQ(info.GetSystemPath(static_cast<TSystemFolder>(k.kind)),
                   "C:\\Kind" + std::to_string(k.kind) + "\\" + k.name + "\\")
             << "kind " << k.kind;
 }
 
 TEST(SystemInfoWin32, MachineKindsReadTheirOwnValue) {
-    auto saved = SaveAll(HKEY_LOCAL_MACHINE, kMachine, std::begin(kMachineKinds), std::end(kMachineKinds));
+    auto saved = SaveAll(HKEY_LOCAL_MACHINE, MachineKey, std::begin(MachineKinds), std::end(MachineKinds));
     for (std::size_t i = 0; i < saved.size(); ++i)
-        saved[i]->SetString("D:\\Machine" + std::to_string(kMachineKinds[i].kind));
+        saved[i]->SetString("D:\\Machine" + std::to_string(MachineKinds[i].kind));
 
     TSystemInfo info;
-    for (const auto& k : kMachineKinds)
-        EXPECT_EQ(info.GetSystemPath(static_cast<std::uint8_t>(k.kind)), "D:\\Machine" + std::to_string(k.kind) + "\\")
+    for (const auto& k : MachineKinds)
+        EXPECT_EQ(info.GetSystemPath(static_cast<TSystemFolder>(k.kind)), "D:\\Machine" + std::to_string(k.kind) + "\\")
             << "kind " << k.kind << " (" << k.name << ")";
 }
 
 TEST(SystemInfoWin32, SystemKindsFollowTheSystemCalls) {
     TSystemInfo info;
-    EXPECT_EQ(info.GetSystemPath(17), WindowsFolder() + "\\");
-    EXPECT_EQ(info.GetSystemPath(18), SystemFolder() + "\\");
+    EXPECT_EQ(info.GetSystemPath(TSystemFolder::Windows), WindowsFolder() + "\\");
+    EXPECT_EQ(info.GetSystemPath(TSystemFolder::System), SystemFolder() + "\\");
     // The temporary folder already ends with a backslash and gets no second one.
-    EXPECT_EQ(info.GetSystemPath(19), TempFolder());
-    EXPECT_EQ(info.GetSystemPath(19).back(), '\\');
-    EXPECT_NE(info.GetSystemPath(19).substr(info.GetSystemPath(19).size() - 2), "\\\\");
+    EXPECT_EQ(info.GetSystemPath(TSystemFolder::Temp), TempFolder());
+    EXPECT_EQ(info.GetSystemPath(TSystemFolder::Temp).back(), '\\');
+    EXPECT_NE(info.GetSystemPath(TSystemFolder::Temp).substr(info.GetSystemPath(TSystemFolder::Temp).size() - 2),
+              "\\\\");
     // The drive of the system folder, as C:\ on a system on drive C.
-    const std::string drive = info.GetSystemPath(20);
+    const std::string drive = info.GetSystemPath(TSystemFolder::SystemDrive);
     EXPECT_EQ(drive, SystemFolder().substr(0, 2) + "\\");
     EXPECT_EQ(drive.size(), 3u);
     EXPECT_EQ(drive[1], ':');
@@ -99,12 +100,12 @@ TEST(SystemInfoWin32, SystemKindsFollowTheSystemCalls) {
 TEST(SystemInfoWin32, KindsPastTheTableAreEmpty) {
     TSystemInfo info;
     for (int kind = 27; kind <= 255; ++kind)
-        EXPECT_EQ(info.GetSystemPath(static_cast<std::uint8_t>(kind)), "") << "kind " << kind;
+        EXPECT_EQ(info.GetSystemPath(static_cast<TSystemFolder>(kind)), "") << "kind " << kind;
 }
 
 TEST(SystemInfoWin32, ValueTextsAndTheTrailingBackslash) {
-    TSavedRegValue personal(HKEY_CURRENT_USER, kShellFolders, "Personal");
-    TSavedRegValue media(HKEY_LOCAL_MACHINE, kMachine, "MediaPath");
+    TSavedRegValue personal(HKEY_CURRENT_USER, ShellFoldersKey, "Personal");
+    TSavedRegValue media(HKEY_LOCAL_MACHINE, MachineKey, "MediaPath");
     const std::string long259 = "C:\\" + std::string(256, 'L');        // 259 characters
     const std::string long260 = "C:\\" + std::string(256, 'M') + "\\"; // 260, the delimiter included
     const std::string longer = "C:\\" + std::string(200, 'N') + "\\" + std::string(200, 'O'); // past MAX_PATH
@@ -128,34 +129,34 @@ TEST(SystemInfoWin32, ValueTextsAndTheTrailingBackslash) {
     for (const auto& c : cases) {
         personal.SetString(c.value, c.type);
         media.SetString(c.value, c.type);
-        EXPECT_EQ(info.GetSystemPath(4), c.expected) << c.what;
-        EXPECT_EQ(info.GetSystemPath(25), c.expected) << c.what << " (machine value)";
+        EXPECT_EQ(info.GetSystemPath(TSystemFolder::Documents), c.expected) << c.what;
+        EXPECT_EQ(info.GetSystemPath(TSystemFolder::Media), c.expected) << c.what << " (machine value)";
     }
 }
 
 TEST(SystemInfoWin32, TextEndsAtTheFirstZeroCharacter) {
-    TSavedRegValue personal(HKEY_CURRENT_USER, kShellFolders, "Personal");
+    TSavedRegValue personal(HKEY_CURRENT_USER, ShellFoldersKey, "Personal");
     const char data[] = "C:\\First\0C:\\Second"; // stored with both parts
     personal.SetRaw(REG_SZ, data, sizeof data);
-    EXPECT_EQ(TSystemInfo().GetSystemPath(4), "C:\\First\\");
+    EXPECT_EQ(TSystemInfo().GetSystemPath(TSystemFolder::Documents), "C:\\First\\");
     // Stored without any terminating zero at all.
     personal.SetRaw(REG_SZ, "C:\\Bare", 7);
-    EXPECT_EQ(TSystemInfo().GetSystemPath(4), "C:\\Bare\\");
+    EXPECT_EQ(TSystemInfo().GetSystemPath(TSystemFolder::Documents), "C:\\Bare\\");
 }
 
 TEST(SystemInfoWin32, MissingValueGivesEmptyTextWithoutBackslash) {
-    TSavedRegValue personal(HKEY_CURRENT_USER, kShellFolders, "Personal");
-    TSavedRegValue wallpaper(HKEY_LOCAL_MACHINE, kMachine, "WallPaperDir");
+    TSavedRegValue personal(HKEY_CURRENT_USER, ShellFoldersKey, "Personal");
+    TSavedRegValue wallpaper(HKEY_LOCAL_MACHINE, MachineKey, "WallPaperDir");
     personal.Delete();
     wallpaper.Delete();
     TSystemInfo info;
-    EXPECT_EQ(info.GetSystemPath(4), "");
-    EXPECT_EQ(info.GetSystemPath(26), "");
+    EXPECT_EQ(info.GetSystemPath(TSystemFolder::Documents), "");
+    EXPECT_EQ(info.GetSystemPath(TSystemFolder::Wallpapers), "");
 }
 
 TEST(SystemInfoWin32, ValueOfAnotherTypeIsAnError) {
-    TSavedRegValue personal(HKEY_CURRENT_USER, kShellFolders, "Personal");
-    TSavedRegValue config(HKEY_LOCAL_MACHINE, kMachine, "ConfigPath");
+    TSavedRegValue personal(HKEY_CURRENT_USER, ShellFoldersKey, "Personal");
+    TSavedRegValue config(HKEY_LOCAL_MACHINE, MachineKey, "ConfigPath");
     const BYTE binary[] = {'C', ':', 0};
     struct Case {
         const char* what;
@@ -171,19 +172,19 @@ TEST(SystemInfoWin32, ValueOfAnotherTypeIsAnError) {
             config.SetRaw(c.type, binary, sizeof binary);
         }
         try {
-            info.GetSystemPath(4);
+            info.GetSystemPath(TSystemFolder::Documents);
             ADD_FAILURE() << c.what << ": no error for Personal";
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), "Invalid data type for 'Personal'") << c.what;
         }
         try {
-            info.GetSystemPath(23);
+            info.GetSystemPath(TSystemFolder::Config);
             ADD_FAILURE() << c.what << ": no error for ConfigPath";
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), "Invalid data type for 'ConfigPath'") << c.what;
         }
         // Only the value asked for is read: the other kinds are unaffected.
-        EXPECT_EQ(info.GetSystemPath(18), SystemFolder() + "\\") << c.what;
+        EXPECT_EQ(info.GetSystemPath(TSystemFolder::System), SystemFolder() + "\\") << c.what;
     }
 }
 
@@ -201,7 +202,7 @@ TEST(SystemInfoWin32, TemporaryFolderOfFullPathLength) {
         const std::string fromSystem = TempFolder();
         TSystemInfo info;
         const std::string temp = info.GetTempDirectory();
-        const std::string kind19 = info.GetSystemPath(19);
+        const std::string kind19 = info.GetSystemPath(TSystemFolder::Temp);
         ::SetEnvironmentVariableA("TMP", oldLength ? old : nullptr);
         if (fromSystem != folder + "\\")
             continue;
@@ -416,7 +417,7 @@ TEST(SystemInfoWin32, LookUpsNeverCreateAMissingKey) {
     ASSERT_TRUE(roots.Overridden()) << "RegOverridePredefKey failed: " << ::GetLastError();
     TSystemInfo info;
     for (int kind : {4, 17, 21, 26})
-        EXPECT_EQ(info.GetSystemPath(static_cast<std::uint8_t>(kind)) == "", kind != 17) << "kind " << kind;
+        EXPECT_EQ(info.GetSystemPath(static_cast<TSystemFolder>(kind)) == "", kind != 17) << "kind " << kind;
     roots.Restore();
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, roots.User("Software"))) << "the user's key was created";
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, roots.Machine("SOFTWARE"))) << "the machine's key was created";
@@ -428,8 +429,8 @@ TEST(SystemInfoWin32, MachineKeyThatRefusesWritingIsRead) {
     ASSERT_TRUE(roots.Overridden());
     {
         tessary::TRegKey key;
-        ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kMachine, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Receive(),
-                                    nullptr),
+        ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, MachineKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    key.Receive(), nullptr),
                   ERROR_SUCCESS);
         const char walls[] = "E:\\Walls";
         ASSERT_EQ(
@@ -452,9 +453,9 @@ TEST(SystemInfoWin32, MachineKeyThatRefusesWritingIsRead) {
         ASSERT_EQ(set, ERROR_SUCCESS);
     }
     tessary::TRegKey full;
-    const LONG fullAccess = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMachine, 0, KEY_ALL_ACCESS, full.Receive());
+    const LONG fullAccess = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, MachineKey, 0, KEY_ALL_ACCESS, full.Receive());
     if (fullAccess == ERROR_SUCCESS)
         GTEST_SKIP() << "this system does not enforce the key's access list, so the refusal cannot be shown here";
     EXPECT_EQ(fullAccess, ERROR_ACCESS_DENIED);
-    EXPECT_EQ(TSystemInfo().GetSystemPath(26), "E:\\Walls\\");
+    EXPECT_EQ(TSystemInfo().GetSystemPath(TSystemFolder::Wallpapers), "E:\\Walls\\");
 }

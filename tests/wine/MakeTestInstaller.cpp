@@ -7,6 +7,7 @@
 #include "core/Guid.h"
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
+#include "core/SysUtils.h"
 #include "core/SystemInfoUnit.h"
 
 #include <cstdio>
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
         const bool video = kind == "flv";
         const bool damaged = kind == "damaged";
         const std::string temp = TSystemInfo().GetTempDirectory();
-        TProject project(temp + NewGuidText());
+        TProject project(NewTemporaryPath(temp));
         project.GUID = NewGuidText();
         project.FileTitle = argv[3];
         project.FlashFiles.Add(std::string("C:\\Movies\\wallpaper.") + (damaged ? "swf" : kind));
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
             project.ShowLicense = true;
             project.License.SetText(argv[5]);
         }
-        const std::string projectFile = temp + NewGuidText() + ".qvtx";
+        const std::string projectFile = NewTemporaryPath(temp, ".qvtx");
         TDeleteFileOnExit removeProject(projectFile);
         project.SaveToFile(projectFile);
 

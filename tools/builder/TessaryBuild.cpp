@@ -5,7 +5,6 @@
 #include "core/DecompileUnit.h"
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
-#include "core/Guid.h"
 #include "core/InstallerPackage.h"
 #include "core/PackageEnd.h"
 #include "core/ProjectUnit.h"
@@ -24,7 +23,7 @@ namespace {
 
 enum ExitCode { Ok = 0, Failed = 1, Usage = 2, BadInput = 3 };
 
-const char* const kHelp =
+const char* const HelpText =
     "Usage:\n"
     "  tessary-build PROJECT.qvtx [-o OUTPUT.exe] [--stub installer.dat] [--data DIR]\n"
     "  tessary-build --list FILE\n"
@@ -51,7 +50,7 @@ const char* const kHelp =
     "regular file (or the movie or installer program is empty), or the output is one of the inputs.\n";
 
 std::string WorkPath() {
-    return TSystemInfo().GetTempDirectory() + NewGuidText();
+    return NewTemporaryPath(TSystemInfo().GetTempDirectory());
 }
 
 TProject LoadProjectFile(const std::string& path) {
@@ -60,38 +59,25 @@ TProject LoadProjectFile(const std::string& path) {
     return project;
 }
 
-// The project as the maker's window would save it after opening it: one movie path and the current version.
+// The project as the maker's window holds it after opening the file: one movie path and the current version.
+TProject AsOpenedInTheMaker(TProject project, const std::string& flashFile, const std::string& outputFile) {
+    project.IniFileName = WorkPath();
+    project.Version = TProject::CurrentVersion;
+    project.FlashFiles.Clear();
+    project.FlashFiles.Add(flashFile);
+    project.OutputFile = outputFile;
+    return project;
+}
+
 class TBuildHost : public IGenerateHost {
 public:
-    TBuildHost(const TProject& project, std::string flashFile, std::string outputFile)
-        : FProject(project), FFlashFile(std::move(flashFile)), FOutputFile(std::move(outputFile)) {}
+    explicit TBuildHost(TProject project) : FProject(std::move(project)) {}
 
     void Log(const std::string& line) override { std::cout << line << std::endl; }
-
-    void SaveProject(const std::string& path) override {
-        TProject copy(WorkPath());
-        copy.FlashFiles.Add(FFlashFile);
-        copy.GUID = FProject.GUID;
-        copy.FileTitle = FProject.FileTitle;
-        copy.BackgroundColor = FProject.BackgroundColor;
-        copy.TransparentBackground = FProject.TransparentBackground;
-        copy.ShowLicense = FProject.ShowLicense;
-        copy.ShowText = FProject.ShowText;
-        copy.License = FProject.License;
-        copy.Text = FProject.Text;
-        copy.URL = FProject.URL;
-        copy.TextColor = FProject.TextColor;
-        copy.TextBGColor = FProject.TextBGColor;
-        copy.TextBGTransparent = FProject.TextBGTransparent;
-        copy.OutputFile = FOutputFile;
-        copy.Loop = FProject.Loop;
-        copy.SaveToFile(path);
-    }
+    void SaveProject(const std::string& path) override { FProject.SaveToFile(path); }
 
 private:
-    const TProject& FProject;
-    std::string FFlashFile;
-    std::string FOutputFile;
+    TProject FProject;
 };
 
 int Build(const std::string& projectPath, const std::string& output, std::string stub, std::string dataFolder,
@@ -122,7 +108,7 @@ int Build(const std::string& projectPath, const std::string& output, std::string
         return BadInput;
     }
 
-    TBuildHost host(project, flashFile, outputFile);
+    TBuildHost host(AsOpenedInTheMaker(project, flashFile, outputFile));
     GenerateInstaller(files, host);
     return Ok;
 }
@@ -171,7 +157,7 @@ bool IsInstaller(TDecompileStream& package) {
 
 // The project of an installer, through a temporary project file.
 TProject InstallerProject(TDecompileStream& package) {
-    const std::string projectFile = TSystemInfo().GetTempDirectory() + NewGuidText() + ".qvtx";
+    const std::string projectFile = NewTemporaryPath(TSystemInfo().GetTempDirectory(), ".qvtx");
     TDeleteFileOnExit temporary(projectFile);
     ExtractInstallerEntry(package, TInstallerEntry::Project, projectFile);
     return LoadProjectFile(projectFile);
@@ -263,13 +249,13 @@ int main(int argc, char** argv) {
         const std::string& a = args[i];
         auto value = [&]() -> std::string {
             if (i + 1 >= args.size()) {
-                std::cerr << "tessary-build: " << a << " needs a value\n" << kHelp;
+                std::cerr << "tessary-build: " << a << " needs a value\n" << HelpText;
                 std::exit(Usage);
             }
             return args[++i];
         };
         if (a == "--help" || a == "-h") {
-            std::cout << kHelp;
+            std::cout << HelpText;
             return Ok;
         } else if (a == "-o") {
             output = value();
@@ -280,7 +266,7 @@ int main(int argc, char** argv) {
         } else if (a == "--threads") {
             const auto n = TryStrToInt(value());
             if (!n || *n < 1) {
-                std::cerr << "tessary-build: --threads needs a positive number\n" << kHelp;
+                std::cerr << "tessary-build: --threads needs a positive number\n" << HelpText;
                 return Usage;
             }
             threads = *n;
@@ -290,17 +276,17 @@ int main(int argc, char** argv) {
             extract = value();
             extractFolder = value();
         } else if (!a.empty() && a[0] == '-') {
-            std::cerr << "tessary-build: unknown option " << a << "\n" << kHelp;
+            std::cerr << "tessary-build: unknown option " << a << "\n" << HelpText;
             return Usage;
         } else if (project.empty()) {
             project = a;
         } else {
-            std::cerr << "tessary-build: more than one project file\n" << kHelp;
+            std::cerr << "tessary-build: more than one project file\n" << HelpText;
             return Usage;
         }
     }
     if (int(!list.empty()) + int(!project.empty()) + int(!extract.empty()) != 1) {
-        std::cerr << kHelp;
+        std::cerr << HelpText;
         return Usage;
     }
     try {

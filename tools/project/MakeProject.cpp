@@ -3,8 +3,8 @@
 #include "core/CompileUnit.h"
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
-#include "core/Guid.h"
 #include "core/ProjectUnit.h"
+#include "core/SysUtils.h"
 #include "core/SystemInfoUnit.h"
 
 #include <iostream>
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const std::string temp = TSystemInfo().GetTempDirectory() + NewGuidText();
+        const std::string temp = NewTemporaryPath(TSystemInfo().GetTempDirectory());
         TCompileStream raw;
         for (int i = 2; i < 5; ++i) {
             TMemoryStream part;

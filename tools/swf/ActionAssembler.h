@@ -110,10 +110,10 @@ public:
         std::uint8_t reg = 0;
     };
     // Flags of DefineFunction2, as one 16-bit value in file order.
-    static constexpr std::uint16_t kSuppressThis = 0x0200;
-    static constexpr std::uint16_t kSuppressArguments = 0x0800;
-    static constexpr std::uint16_t kSuppressSuper = 0x2000;
-    static constexpr std::uint16_t kSuppressAll = kSuppressThis | kSuppressArguments | kSuppressSuper;
+    static constexpr std::uint16_t SuppressThis = 0x0200;
+    static constexpr std::uint16_t SuppressArguments = 0x0800;
+    static constexpr std::uint16_t SuppressSuper = 0x2000;
+    static constexpr std::uint16_t SuppressAll = SuppressThis | SuppressArguments | SuppressSuper;
     Actions& DefineFunction2(const std::string& name, const std::vector<Param>& params, std::uint8_t registerCount,
                              std::uint16_t flags, const Actions& body);
 

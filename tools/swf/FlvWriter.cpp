@@ -9,10 +9,10 @@ namespace swf {
 
 namespace {
 
-constexpr std::uint8_t kScriptTag = 18;
-constexpr std::uint8_t kVideoTag = 9;
-constexpr std::uint8_t kScreenVideo = 3;
-constexpr std::uint8_t kKeyFrame = 1;
+constexpr std::uint8_t ScriptTag = 18;
+constexpr std::uint8_t VideoTag = 9;
+constexpr std::uint8_t ScreenVideo = 3;
+constexpr std::uint8_t KeyFrame = 1;
 
 void PutBE(Bytes& out, std::uint64_t v, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) {
@@ -102,7 +102,7 @@ void FlvWriter::AddKeyFrame(const Picture& picture, int blockSize) {
     if (picture.width != width_ || picture.height != height_) {
         throw std::invalid_argument("every frame must have the video's size");
     }
-    Bytes body{static_cast<std::uint8_t>(kKeyFrame << 4 | kScreenVideo)};
+    Bytes body{static_cast<std::uint8_t>(KeyFrame << 4 | ScreenVideo)};
     const Bytes frame = EncodeScreenVideoKeyFrame(picture, blockSize);
     body.insert(body.end(), frame.begin(), frame.end());
     frames_.push_back(std::move(body));
@@ -113,8 +113,8 @@ Bytes FlvWriter::Finish() const {
 
     auto metaData = [&](double fileSize) {
         const std::pair<const char*, double> fields[] = {
-            {"duration", duration},         {"width", width_},      {"height", height_}, {"framerate", frameRate_},
-            {"videocodecid", kScreenVideo}, {"filesize", fileSize},
+            {"duration", duration},        {"width", width_},      {"height", height_}, {"framerate", frameRate_},
+            {"videocodecid", ScreenVideo}, {"filesize", fileSize},
         };
         Bytes body{0x02}; // AMF0 string: the event name
         PutAmfKey(body, "onMetaData");
@@ -132,10 +132,10 @@ Bytes FlvWriter::Finish() const {
         Bytes out{'F', 'L', 'V', 1, 0x01}; // version 1, video only
         PutBE(out, 9, 4);                  // header size
         PutBE(out, 0, 4);                  // back pointer before the first tag
-        PutTag(out, kScriptTag, 0, metaData(fileSize));
+        PutTag(out, ScriptTag, 0, metaData(fileSize));
         for (std::size_t i = 0; i < frames_.size(); ++i) {
             const auto ms = static_cast<std::uint32_t>(std::lround(1000.0 * static_cast<double>(i) / frameRate_));
-            PutTag(out, kVideoTag, ms, frames_[i]);
+            PutTag(out, VideoTag, ms, frames_[i]);
         }
         return out;
     };

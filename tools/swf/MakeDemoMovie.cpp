@@ -12,9 +12,9 @@ using namespace swf;
 
 namespace {
 
-constexpr int kWidth = 480, kHeight = 360, kFrames = 96;
-constexpr double kRate = 24;
-constexpr int T = kTwipsPerPixel;
+constexpr int Width = 480, Height = 360, Frames = 96;
+constexpr double Rate = 24;
+constexpr int T = TwipsPerPixel;
 
 // Colour multipliers for a hue (0..1) at full saturation: the shapes are drawn white and tinted per frame.
 ColorTransform Tint(double hue) {
@@ -48,12 +48,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        Movie movie(8, kWidth, kHeight, kRate);
+        Movie movie(8, Width, Height, Rate);
         movie.FileAttributes(false);
         movie.BackgroundColor({0x1E, 0x23, 0x3A});
 
         const Rgb white{0xFF, 0xFF, 0xFF};
-        movie.DefineShape(1, ShapeBuilder({0x2B, 0x33, 0x55}).Rectangle(0, 300 * T, kWidth * T, 60 * T)); // ground
+        movie.DefineShape(1, ShapeBuilder({0x2B, 0x33, 0x55}).Rectangle(0, 300 * T, Width * T, 60 * T)); // ground
         movie.DefineShape(2, ShapeBuilder(white).Circle(0, 0, 40 * T));
         movie.DefineShape(3, ShapeBuilder(white).Rectangle(-35 * T, -35 * T, 70 * T, 70 * T));
         movie.DefineShape(
@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
             ShapeBuilder(white).MoveTo(0, -45 * T).LineTo(40 * T, 30 * T).LineTo(-40 * T, 30 * T).LineTo(0, -45 * T));
 
         movie.Place({.depth = 1, .characterId = 1});
-        for (int f = 0; f < kFrames; ++f) {
-            const double t = static_cast<double>(f) / kFrames; // one loop of the movie
+        for (int f = 0; f < Frames; ++f) {
+            const double t = static_cast<double>(f) / Frames; // one loop of the movie
             const double turn = 2 * std::numbers::pi * t;
             const Matrix circle = At(240 + 170 * std::sin(turn), 250 - 60 * std::fabs(std::sin(2 * turn)));
             const Matrix square = At(120 + 30 * std::cos(turn), 120 + 50 * std::sin(turn), turn);

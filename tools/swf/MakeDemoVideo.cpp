@@ -12,8 +12,8 @@ using namespace swf;
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 240, kBlock = 80, kFrames = 36;
-constexpr double kRate = 12;
+constexpr int Width = 320, Height = 240, Block = 80, Frames = 36;
+constexpr double Rate = 12;
 
 Rgb Hue(double hue, double light) {
     auto channel = [&](double shift) {
@@ -32,23 +32,23 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        FlvWriter flv(kWidth, kHeight, kRate);
-        const int columns = kWidth / kBlock, rows = kHeight / kBlock;
-        for (int f = 0; f < kFrames; ++f) {
-            Picture picture(kWidth, kHeight);
-            const double t = static_cast<double>(f) / kFrames;
+        FlvWriter flv(Width, Height, Rate);
+        const int columns = Width / Block, rows = Height / Block;
+        for (int f = 0; f < Frames; ++f) {
+            Picture picture(Width, Height);
+            const double t = static_cast<double>(f) / Frames;
             for (int r = 0; r < rows; ++r) {
                 for (int c = 0; c < columns; ++c) {
                     const int index = r * columns + c;
                     const bool lit = index == f % (rows * columns);
-                    picture.Fill(c * kBlock, r * kBlock, kBlock, kBlock,
+                    picture.Fill(c * Block, r * Block, Block, Block,
                                  Hue(t + static_cast<double>(index) / (rows * columns), lit ? 1.0 : 0.6));
                 }
             }
             // Progress bar: how far into the video this frame is.
-            picture.Fill(0, kHeight - 12, kWidth, 12, {0x10, 0x10, 0x10});
-            picture.Fill(0, kHeight - 12, kWidth * (f + 1) / kFrames, 12, {0xF0, 0xF0, 0xF0});
-            flv.AddKeyFrame(picture, kBlock);
+            picture.Fill(0, Height - 12, Width, 12, {0x10, 0x10, 0x10});
+            picture.Fill(0, Height - 12, Width * (f + 1) / Frames, 12, {0xF0, 0xF0, 0xF0});
+            flv.AddKeyFrame(picture, Block);
         }
         WriteFile(argv[1], flv.Finish());
     } catch (const std::exception& e) {

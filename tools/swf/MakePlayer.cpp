@@ -14,7 +14,7 @@ using namespace swf;
 
 namespace {
 
-constexpr std::uint16_t kVideoId = 1;
+constexpr std::uint16_t VideoId = 1;
 
 // function (info) {
 //     if (info.code == "NetStream.Play.Stop" && repeat == "always") { ns.seek(0); ns.play(playing); }
@@ -95,7 +95,7 @@ Actions FrameScript() {
 
     // ns.onStatus = function (info) {...};
     a.Push("ns").GetVariable().Push("onStatus");
-    a.DefineFunction2("", {{"info", 1}}, 2, Actions::kSuppressAll, OnStatus());
+    a.DefineFunction2("", {{"info", 1}}, 2, Actions::SuppressAll, OnStatus());
     a.SetMember();
 
     // function fit() {...}  resizer = new Object(); resizer.onResize = fit; Stage.addListener(resizer); fit();
@@ -113,7 +113,7 @@ Actions FrameScript() {
     a.Push("clicker").GetVariable().Push(1, "Mouse").GetVariable().Push("addListener").CallMethod().Pop();
 
     // function watch() {...}  onEnterFrame = watch; watch(); stop();
-    a.DefineFunction2("watch", {}, 2, Actions::kSuppressAll, Watch());
+    a.DefineFunction2("watch", {}, 2, Actions::SuppressAll, Watch());
     a.Push("onEnterFrame", "watch").GetVariable().SetVariable();
     a.Push(0, "watch").CallFunction().Pop();
     a.Stop();
@@ -131,8 +131,8 @@ int main(int argc, char** argv) {
         Movie movie(8, 320, 240, 24);
         movie.FileAttributes(false); // local playback: the preview reads the video from a local path
         movie.BackgroundColor({0, 0, 0});
-        movie.DefineVideo(kVideoId, 320, 240, true);
-        movie.Place({.depth = 1, .characterId = kVideoId, .name = "video"});
+        movie.DefineVideo(VideoId, 320, 240, true);
+        movie.Place({.depth = 1, .characterId = VideoId, .name = "video"});
         movie.DoAction(FrameScript().Assemble());
         movie.ShowFrame();
         const Bytes bytes = movie.Finish(false);

@@ -205,17 +205,17 @@ ShapeBuilder& ShapeBuilder::Rectangle(std::int32_t x, std::int32_t y, std::int32
 
 ShapeBuilder& ShapeBuilder::Circle(std::int32_t cx, std::int32_t cy, std::int32_t radius) {
     // Eight quadratic arcs; each control point lies on the bisector at r / cos(22.5 degrees).
-    constexpr int kArcs = 8;
-    const double step = 2 * std::numbers::pi / kArcs;
+    constexpr int Arcs = 8;
+    const double step = 2 * std::numbers::pi / Arcs;
     const double controlRadius = radius / std::cos(step / 2);
     auto at = [&](double r, double angle, bool xAxis) {
         return static_cast<std::int32_t>(
             std::lround((xAxis ? cx : cy) + r * (xAxis ? std::cos(angle) : std::sin(angle))));
     };
     MoveTo(cx + radius, cy);
-    for (int i = 0; i < kArcs; ++i) {
+    for (int i = 0; i < Arcs; ++i) {
         const double mid = step * (i + 0.5), end = step * (i + 1);
-        const bool last = i == kArcs - 1;
+        const bool last = i == Arcs - 1;
         CurveTo(at(controlRadius, mid, true), at(controlRadius, mid, false), last ? cx + radius : at(radius, end, true),
                 last ? cy : at(radius, end, false));
     }
@@ -237,12 +237,12 @@ Bytes ShapeBuilder::Build(std::uint16_t characterId) const {
     w.UB(lineBits, 4);
 
     // Edge records hold deltas of at most 17 bits; longer edges are cut in halves until they fit.
-    constexpr int kMaxEdgeBits = 17;
+    constexpr int MaxEdgeBits = 17;
     std::function<void(std::int32_t, std::int32_t, std::int32_t, std::int32_t)> straight =
         [&](std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
             const std::int32_t dx = x1 - x0, dy = y1 - y0;
             const int bits = std::max(2, BitsForSigned({dx, dy}));
-            if (bits > kMaxEdgeBits) {
+            if (bits > MaxEdgeBits) {
                 const std::int32_t mx = x0 + dx / 2, my = y0 + dy / 2;
                 straight(x0, y0, mx, my);
                 straight(mx, my, x1, y1);
@@ -259,7 +259,7 @@ Bytes ShapeBuilder::Build(std::uint16_t characterId) const {
         [&](std::int32_t x0, std::int32_t y0, std::int32_t cx, std::int32_t cy, std::int32_t x1, std::int32_t y1) {
             const std::int32_t cdx = cx - x0, cdy = cy - y0, adx = x1 - cx, ady = y1 - cy;
             const int bits = std::max(2, BitsForSigned({cdx, cdy, adx, ady}));
-            if (bits > kMaxEdgeBits) {
+            if (bits > MaxEdgeBits) {
                 // Split at the middle: the halves' control points are the midpoints of the two control legs.
                 const std::int32_t ax = x0 + cdx / 2, ay = y0 + cdy / 2, bx = cx + adx / 2, by = cy + ady / 2;
                 const std::int32_t mx = ax + (bx - ax) / 2, my = ay + (by - ay) / 2;
@@ -308,7 +308,7 @@ Bytes ShapeBuilder::Build(std::uint16_t characterId) const {
 }
 
 Movie::Movie(int version, int widthPx, int heightPx, double frameRate)
-    : version_(version), frame_{0, widthPx * kTwipsPerPixel, 0, heightPx * kTwipsPerPixel}, frameRate_(frameRate) {}
+    : version_(version), frame_{0, widthPx * TwipsPerPixel, 0, heightPx * TwipsPerPixel}, frameRate_(frameRate) {}
 
 void Movie::Tag(std::uint16_t code, const Bytes& body) {
     // Short header when the length fits six bits; the long form otherwise.

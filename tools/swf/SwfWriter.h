@@ -11,7 +11,7 @@ namespace swf {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kTwipsPerPixel = 20;
+constexpr int TwipsPerPixel = 20;
 
 // Little-endian byte fields and the MSB-first bit fields that SWF records are packed in. Bit fields are flushed to a
 // whole byte before any byte field is written, as every record in the format requires.

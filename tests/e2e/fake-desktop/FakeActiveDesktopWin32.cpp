@@ -3,6 +3,8 @@
 // ID, it takes the place of the shell's own object. The log is the file named by TESSARY_FAKE_DESKTOP_LOG, or
 // fake-desktop.log beside this DLL. The wallpaper it answers GetWallpaper with is kept, as UTF-8, in the file of the
 // log's name followed by ".wallpaper", which SetWallpaper replaces; no file means no wallpaper.
+#include "core/ClassIds.h"
+#include "core/GuidWin32.h"
 #include "core/HandlesWin32.h"
 
 #include <unknwn.h>
@@ -13,11 +15,6 @@
 #include <string>
 
 namespace {
-
-// {75048700-EF1F-11D0-9888-006097DEACF9}
-const CLSID kClsidActiveDesktop = {0x75048700, 0xEF1F, 0x11D0, {0x98, 0x88, 0x00, 0x60, 0x97, 0xDE, 0xAC, 0xF9}};
-// {F490EB00-1240-11D1-9888-006097DEACF9}
-const IID kIidActiveDesktop = {0xF490EB00, 0x1240, 0x11D1, {0x98, 0x88, 0x00, 0x60, 0x97, 0xDE, 0xAC, 0xF9}};
 
 // The shell's interface, method for method in the documented order. Structure arguments are only passed through,
 // so they are untyped here.
@@ -122,7 +119,7 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         if (!object)
             return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kIidActiveDesktop)) {
+        if (IsEqualIID(iid, IID_IUnknown) || tessary::FromWindowsGuid(iid) == tessary::IID_IActiveDesktop) {
             *object = static_cast<IActiveDesktop*>(this);
             AddRef();
             return S_OK;
@@ -260,7 +257,7 @@ extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, 
     if (!object)
         return E_POINTER;
     *object = nullptr;
-    if (!IsEqualCLSID(clsid, kClsidActiveDesktop))
+    if (tessary::FromWindowsGuid(clsid) != tessary::CLSID_ActiveDesktop)
         return CLASS_E_CLASSNOTAVAILABLE;
     return gFactory.QueryInterface(iid, object);
 }
