@@ -11,13 +11,13 @@ namespace tessary::live {
 
 using TWindowId = std::uintptr_t; // 0: no window
 
-inline constexpr wchar_t kProgmanClass[] = L"Progman";
-inline constexpr wchar_t kWorkerWClass[] = L"WorkerW";
-inline constexpr wchar_t kDefViewClass[] = L"SHELLDLL_DefView";
+inline constexpr wchar_t ProgmanClass[] = L"Progman";
+inline constexpr wchar_t WorkerWClass[] = L"WorkerW";
+inline constexpr wchar_t DefViewClass[] = L"SHELLDLL_DefView";
 // Sent to Progman: makes the shell create the WorkerW window that wallpapers are drawn into.
-inline constexpr unsigned kSpawnWorkerMessage = 0x052C;
-inline constexpr std::uintptr_t kSpawnWorkerWParam = 0xD;
-inline constexpr std::intptr_t kSpawnWorkerLParam = 1;
+inline constexpr unsigned SpawnWorkerMessage = 0x052C;
+inline constexpr std::uintptr_t SpawnWorkerWParam = 0xD;
+inline constexpr std::intptr_t SpawnWorkerLParam = 1;
 
 // The shell's windows as the choice needs them; faked in the tests.
 class IDesktopWindows {
@@ -29,7 +29,7 @@ public:
     // The top-level windows, from the top of the z-order down.
     virtual std::vector<TWindowId> TopLevelWindows() = 0;
     virtual bool HasClass(TWindowId window, std::wstring_view className) = 0;
-    // kSpawnWorkerMessage to Progman, waiting a short while for it to be handled.
+    // SpawnWorkerMessage to Progman, waiting a short while for it to be handled.
     virtual void AskForWorkerW(TWindowId progman) = 0;
 };
 

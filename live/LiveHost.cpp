@@ -58,7 +58,7 @@ std::string PercentEncode(std::wstring_view text) {
         }
         AppendUtf8(utf8, c);
     }
-    static const char kHex[] = "0123456789ABCDEF";
+    static const char HexDigits[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char b : utf8) {
         bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
@@ -67,8 +67,8 @@ std::string PercentEncode(std::wstring_view text) {
             out += static_cast<char>(b);
         } else {
             out += '%';
-            out += kHex[b >> 4];
-            out += kHex[b & 15];
+            out += HexDigits[b >> 4];
+            out += HexDigits[b & 15];
         }
     }
     return out;
@@ -99,7 +99,7 @@ std::optional<std::wstring> PageUrl(std::wstring_view baseFolder, std::wstring_v
         rest.remove_prefix(cut + 1);
     }
     std::wstring url = L"https://";
-    url += kVirtualHost;
+    url += VirtualHost;
     url.append(path.begin(), path.end());
     return url;
 }

@@ -10,18 +10,18 @@
 
 namespace tessary::live {
 
-inline constexpr wchar_t kVirtualHost[] = L"wallpapers.tessary.example";
-inline constexpr wchar_t kSettingsKey[] = L"Software\\Tessary\\Live";
-inline constexpr wchar_t kPageValue[] = L"Page";
-inline constexpr wchar_t kMutexName[] = L"Local\\TessaryLive";
-inline constexpr wchar_t kControlClass[] = L"TessaryLiveControl";
-inline constexpr wchar_t kReloadMessage[] = L"TessaryLive.Reload";
-inline constexpr wchar_t kQuitMessage[] = L"TessaryLive.Quit";
+inline constexpr wchar_t VirtualHost[] = L"wallpapers.tessary.example";
+inline constexpr wchar_t SettingsKey[] = L"Software\\Tessary\\Live";
+inline constexpr wchar_t PageValue[] = L"Page";
+inline constexpr wchar_t MutexName[] = L"Local\\TessaryLive";
+inline constexpr wchar_t ControlClass[] = L"TessaryLiveControl";
+inline constexpr wchar_t ReloadMessage[] = L"TessaryLive.Reload";
+inline constexpr wchar_t QuitMessage[] = L"TessaryLive.Quit";
 
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitUsage = 1;
-inline constexpr int kExitNoRuntime = 2;
-inline constexpr int kExitNoDesktop = 3;
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitUsage = 1;
+inline constexpr int ExitNoRuntime = 2;
+inline constexpr int ExitNoDesktop = 3;
 
 enum class TLiveCommand { Show, Quit, Check, Invalid };
 TLiveCommand ParseLiveCommand(const std::vector<std::wstring>& args);

@@ -21,11 +21,11 @@ using namespace tessary::wv2;
 
 namespace {
 
-constexpr UINT_PTR kWatchTimer = 1;
-constexpr UINT kWatchMilliseconds = 1000;
-constexpr wchar_t kListenerClass[] = L"TessaryLiveListener";
-constexpr wchar_t kViewClass[] = L"TessaryLiveView";
-constexpr DWORD kDwmCloaked = 14; // DWMWA_CLOAKED: hidden by the shell although "visible" (suspended store apps)
+constexpr UINT_PTR WatchTimer = 1;
+constexpr UINT WatchMilliseconds = 1000;
+constexpr wchar_t ListenerClass[] = L"TessaryLiveListener";
+constexpr wchar_t ViewClass[] = L"TessaryLiveView";
+constexpr DWORD DwmCloaked = 14; // DWMWA_CLOAKED: hidden by the shell although "visible" (suspended store apps)
 
 // One of WebView2's completion handlers as a COM object that calls a function.
 template <typename I, typename A, typename B> class THandler final : public I {
@@ -140,11 +140,11 @@ std::wstring UserDataFolder() {
 }
 
 std::optional<std::wstring> ReadPage() {
-    return ReadRegistryString(HKEY_CURRENT_USER, kSettingsKey, kPageValue, 0);
+    return ReadRegistryString(HKEY_CURRENT_USER, SettingsKey, PageValue, 0);
 }
 
 HWND FindControlWindow() {
-    return ::FindWindowExW(HWND_MESSAGE, nullptr, kControlClass, nullptr);
+    return ::FindWindowExW(HWND_MESSAGE, nullptr, ControlClass, nullptr);
 }
 
 // One monitor's view: our window in the shell's desktop, and the browser in it.
@@ -181,10 +181,10 @@ BOOL CALLBACK ScanWindow(HWND window, LPARAM param) {
         (::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW))
         return TRUE;
     DWORD cloaked = 0;
-    if (scan.Cloaked && SUCCEEDED(scan.Cloaked(window, kDwmCloaked, &cloaked, sizeof cloaked)) && cloaked)
+    if (scan.Cloaked && SUCCEEDED(scan.Cloaked(window, DwmCloaked, &cloaked, sizeof cloaked)) && cloaked)
         return TRUE;
     std::wstring cls = ClassNameOf(window);
-    if (cls == kProgmanClass || cls == kWorkerWClass || cls == L"Shell_TrayWnd" || cls == L"Shell_SecondaryTrayWnd")
+    if (cls == ProgmanClass || cls == WorkerWClass || cls == L"Shell_TrayWnd" || cls == L"Shell_SecondaryTrayWnd")
         return TRUE;
     RECT bounds;
     ::GetWindowRect(window, &bounds);
@@ -318,7 +318,7 @@ void THost::BuildViews() {
         const TRect& b = bounds[i];
         // In Progman's own tree the desktop is composed from layered children: an ordinary child is not drawn.
         bool layered = placement->Kind == TDesktopTreeKind::ProgmanChild;
-        view->Window = TWindow(::CreateWindowExW(WS_EX_NOACTIVATE | (layered ? WS_EX_LAYERED : 0), kViewClass, L"",
+        view->Window = TWindow(::CreateWindowExW(WS_EX_NOACTIVATE | (layered ? WS_EX_LAYERED : 0), ViewClass, L"",
                                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, b.Left,
                                                  b.Top, b.Right - b.Left, b.Bottom - b.Top, FParent, nullptr,
                                                  ::GetModuleHandleW(nullptr), nullptr));
@@ -363,7 +363,7 @@ void THost::ViewReady(unsigned generation, std::size_t index, ICoreWebView2Contr
     if (FAILED(core->QueryInterface(IID_ICoreWebView2_3, view.WebView.ReceiveVoid())) || !view.WebView)
         return;
     // The mapping and the script come before the first navigation, so the page's first request already uses them.
-    view.WebView->SetVirtualHostNameToFolderMapping(kVirtualHost, FBase.c_str(), kAccessAllow);
+    view.WebView->SetVirtualHostNameToFolderMapping(VirtualHost, FBase.c_str(), AccessAllow);
     auto added = MakeHandler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>(
         IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
         [this, generation, index](HRESULT, LPCWSTR) {
@@ -426,12 +426,12 @@ LRESULT CALLBACK THost::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
 
 LRESULT THost::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == FQuitMessage && FQuitMessage) {
-        ::PostQuitMessage(kExitOk);
+        ::PostQuitMessage(ExitOk);
         return 0;
     }
     if (message == FReloadMessage && FReloadMessage) {
         if (!LoadPage()) {
-            ::PostQuitMessage(kExitOk); // the wallpaper was uninstalled
+            ::PostQuitMessage(ExitOk); // the wallpaper was uninstalled
             return 0;
         }
         for (auto& view : FViews)
@@ -455,7 +455,7 @@ LRESULT THost::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_TIMER:
-        if (wParam == kWatchTimer)
+        if (wParam == WatchTimer)
             Watch();
         return 0;
     default:
@@ -466,18 +466,18 @@ LRESULT THost::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 int THost::Run() {
     FBase = ExeFolder();
     if (!LoadPage())
-        return kExitOk; // nothing installed to show
+        return ExitOk; // nothing installed to show
     TRuntimeSystemWin32 system;
     std::optional<TRuntimeDll> dll = FindRuntimeDll(system, RuntimeArch());
     if (!dll)
-        return kExitNoRuntime;
+        return ExitNoRuntime;
     // Its own folder first for the DLLs it loads in turn.
     FRuntime = TModule(::LoadLibraryExW(dll->Path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     auto create = FRuntime ? reinterpret_cast<CreateEnvironmentInternalFn>(
-                                 reinterpret_cast<void (*)()>(::GetProcAddress(FRuntime.Get(), kRuntimeEntryPoint)))
+                                 reinterpret_cast<void (*)()>(::GetProcAddress(FRuntime.Get(), RuntimeEntryPoint)))
                            : nullptr;
     if (!create)
-        return kExitNoRuntime;
+        return ExitNoRuntime;
     FScript = BootstrapScript();
     FDwm = TModule(::LoadLibraryW(L"dwmapi.dll"));
 
@@ -485,38 +485,38 @@ int THost::Run() {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
-    windowClass.lpszClassName = kControlClass;
+    windowClass.lpszClassName = ControlClass;
     ::RegisterClassW(&windowClass);
-    windowClass.lpszClassName = kListenerClass;
+    windowClass.lpszClassName = ListenerClass;
     ::RegisterClassW(&windowClass);
     windowClass.lpfnWndProc = ::DefWindowProcW;
-    windowClass.lpszClassName = kViewClass;
+    windowClass.lpszClassName = ViewClass;
     windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)); // until the page paints
     ::RegisterClassW(&windowClass);
 
     FInstance = this;
-    FReloadMessage = ::RegisterWindowMessageW(kReloadMessage);
-    FQuitMessage = ::RegisterWindowMessageW(kQuitMessage);
+    FReloadMessage = ::RegisterWindowMessageW(ReloadMessage);
+    FQuitMessage = ::RegisterWindowMessageW(QuitMessage);
     FTaskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
     // The control window answers the other instances; the hidden top-level one hears what is broadcast (display
     // changes, the shell's restart), which a message-only window does not.
     FControl =
-        TWindow(::CreateWindowExW(0, kControlClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
-    FListener = TWindow(::CreateWindowExW(WS_EX_TOOLWINDOW, kListenerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+        TWindow(::CreateWindowExW(0, ControlClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
+    FListener = TWindow(::CreateWindowExW(WS_EX_TOOLWINDOW, ListenerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                           instance, nullptr));
     if (!FControl || !FListener)
-        return kExitUsage;
+        return ExitUsage;
     TSessionNotification session(FListener.Get());
-    ::SetTimer(FListener.Get(), kWatchTimer, kWatchMilliseconds, nullptr);
+    ::SetTimer(FListener.Get(), WatchTimer, WatchMilliseconds, nullptr);
 
-    int exitCode = kExitOk;
+    int exitCode = ExitOk;
     auto created =
         MakeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT, ICoreWebView2Environment*>(
             IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
             [this, &exitCode](HRESULT result, ICoreWebView2Environment* environment) {
                 if (FAILED(result) || !environment) {
-                    exitCode = kExitNoRuntime;
-                    ::PostQuitMessage(kExitNoRuntime);
+                    exitCode = ExitNoRuntime;
+                    ::PostQuitMessage(ExitNoRuntime);
                     return S_OK;
                 }
                 environment->AddRef();
@@ -526,8 +526,8 @@ int THost::Run() {
             });
     std::wstring userData = UserDataFolder();
     if (FAILED(
-            create(TRUE, kRuntimeTypeInstalled, userData.empty() ? nullptr : userData.c_str(), nullptr, created.Get())))
-        return kExitNoRuntime;
+            create(TRUE, RuntimeTypeInstalled, userData.empty() ? nullptr : userData.c_str(), nullptr, created.Get())))
+        return ExitNoRuntime;
 
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -546,44 +546,44 @@ int THost::Run() {
 int Check() {
     TRuntimeSystemWin32 system;
     if (!FindRuntimeDll(system, RuntimeArch()))
-        return kExitNoRuntime;
+        return ExitNoRuntime;
     TDesktopWindowsWin32 shell;
     if (!FindDesktopPlacement(shell))
-        return kExitNoDesktop;
-    return kExitOk;
+        return ExitNoDesktop;
+    return ExitOk;
 }
 
 int Quit() {
     HWND control = FindControlWindow();
     if (!control)
-        return kExitOk;
+        return ExitOk;
     DWORD processId = 0;
     ::GetWindowThreadProcessId(control, &processId);
     TKernelHandle process(::OpenProcess(SYNCHRONIZE, FALSE, processId));
-    ::PostMessageW(control, ::RegisterWindowMessageW(kQuitMessage), 0, 0);
+    ::PostMessageW(control, ::RegisterWindowMessageW(QuitMessage), 0, 0);
     if (process)
         ::WaitForSingleObject(process.Get(), 5000);
-    return kExitOk;
+    return ExitOk;
 }
 
 int Show() {
-    TKernelHandle mutex(::CreateMutexW(nullptr, FALSE, kMutexName));
+    TKernelHandle mutex(::CreateMutexW(nullptr, FALSE, MutexName));
     if (!mutex)
-        return kExitUsage;
+        return ExitUsage;
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
         // The running instance may still be starting: give its control window a moment to appear.
         for (int attempt = 0; attempt < 50; ++attempt) {
             if (HWND control = FindControlWindow()) {
-                ::PostMessageW(control, ::RegisterWindowMessageW(kReloadMessage), 0, 0);
-                return kExitOk;
+                ::PostMessageW(control, ::RegisterWindowMessageW(ReloadMessage), 0, 0);
+                return ExitOk;
             }
             ::Sleep(100);
         }
-        return kExitOk;
+        return ExitOk;
     }
     TComApartment apartment;
     if (FAILED(apartment.Result))
-        return kExitUsage;
+        return ExitUsage;
     THost host;
     return host.Run();
 }
@@ -607,5 +607,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     case TLiveCommand::Invalid:
         break;
     }
-    return kExitUsage;
+    return ExitUsage;
 }

@@ -35,7 +35,7 @@ std::wstring ClassNameOf(HWND window) {
 
 std::optional<std::wstring> TRuntimeSystemWin32::RuntimeFolder(TRegistryHive hive) {
     return ReadRegistryString(hive == TRegistryHive::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
-                              kRuntimeClientStateKey, kRuntimeFolderValue, KEY_WOW64_32KEY);
+                              RuntimeClientStateKey, RuntimeFolderValue, KEY_WOW64_32KEY);
 }
 
 bool TRuntimeSystemWin32::FileExists(const std::wstring& path) {
@@ -86,7 +86,7 @@ bool TDesktopWindowsWin32::HasClass(TWindowId window, std::wstring_view classNam
 
 void TDesktopWindowsWin32::AskForWorkerW(TWindowId progman) {
     DWORD_PTR result = 0;
-    ::SendMessageTimeoutW(reinterpret_cast<HWND>(progman), kSpawnWorkerMessage, kSpawnWorkerWParam, kSpawnWorkerLParam,
+    ::SendMessageTimeoutW(reinterpret_cast<HWND>(progman), SpawnWorkerMessage, SpawnWorkerWParam, SpawnWorkerLParam,
                           SMTO_NORMAL, 1000, &result);
 }
 

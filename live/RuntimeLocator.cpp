@@ -13,7 +13,7 @@ std::wstring WithoutTrailingDelimiter(std::wstring_view path) {
 }
 
 std::wstring DllIn(const std::wstring& versionFolder, std::wstring_view arch) {
-    return versionFolder + L"\\EBWebView\\" + std::wstring(arch) + L"\\" + kRuntimeDllName;
+    return versionFolder + L"\\EBWebView\\" + std::wstring(arch) + L"\\" + RuntimeDllName;
 }
 
 std::wstring LastSegment(const std::wstring& path) {

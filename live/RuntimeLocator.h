@@ -11,11 +11,11 @@
 namespace tessary::live {
 
 // Read from the 32-bit registry view (WOW6432Node on 64-bit Windows), whatever our own bitness.
-inline constexpr wchar_t kRuntimeClientStateKey[] =
+inline constexpr wchar_t RuntimeClientStateKey[] =
     L"SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 // REG_SZ: the runtime's version folder, e.g. C:\...\EdgeWebView\Application\120.0.2210.91
-inline constexpr wchar_t kRuntimeFolderValue[] = L"EBWebView";
-inline constexpr wchar_t kRuntimeDllName[] = L"EmbeddedBrowserWebView.dll";
+inline constexpr wchar_t RuntimeFolderValue[] = L"EBWebView";
+inline constexpr wchar_t RuntimeDllName[] = L"EmbeddedBrowserWebView.dll";
 
 enum class TRegistryHive { Machine, User };
 
@@ -23,7 +23,7 @@ enum class TRegistryHive { Machine, User };
 class IRuntimeSystem {
 public:
     virtual ~IRuntimeSystem() = default;
-    // The runtime folder value under kRuntimeClientStateKey in that hive, or nothing when the key or value is missing.
+    // The runtime folder value under RuntimeClientStateKey in that hive, or nothing when the key or value is missing.
     virtual std::optional<std::wstring> RuntimeFolder(TRegistryHive hive) = 0;
     virtual bool FileExists(const std::wstring& path) = 0;
     virtual std::vector<std::wstring> SubfolderNames(const std::wstring& folder) = 0;

@@ -19,7 +19,7 @@ struct EventRegistrationToken {
 };
 
 // COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND
-enum HostResourceAccessKind : std::int32_t { kAccessDeny = 0, kAccessAllow = 1, kAccessDenyCors = 2 };
+enum HostResourceAccessKind : std::int32_t { AccessDeny = 0, AccessAllow = 1, AccessDenyCors = 2 };
 
 struct ICoreWebView2;
 struct ICoreWebView2Controller;
@@ -182,8 +182,8 @@ struct ICoreWebView2_3 : ICoreWebView2_2 {
 
 // The runtime DLL's own entry point, which the SDK's loader calls after finding the runtime:
 // CreateWebViewEnvironmentWithOptionsInternal(checkRunningInstance, runtimeType, userDataFolder, options, handler).
-inline constexpr const char* kRuntimeEntryPoint = "CreateWebViewEnvironmentWithOptionsInternal";
-inline constexpr std::int32_t kRuntimeTypeInstalled = 0;
+inline constexpr const char* RuntimeEntryPoint = "CreateWebViewEnvironmentWithOptionsInternal";
+inline constexpr std::int32_t RuntimeTypeInstalled = 0;
 typedef HRESULT(STDMETHODCALLTYPE* CreateEnvironmentInternalFn)(
     BOOL checkRunningInstance, std::int32_t runtimeType, LPCWSTR userDataFolder, IUnknown* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);

@@ -10,8 +10,8 @@ using namespace tessary::live;
 
 namespace {
 
-const std::wstring kApp = L"C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application";
-const std::wstring kUserApp = L"C:\\Users\\u\\AppData\\Local\\Microsoft\\EdgeWebView\\Application";
+const std::wstring AppFolder = L"C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application";
+const std::wstring UserAppFolder = L"C:\\Users\\u\\AppData\\Local\\Microsoft\\EdgeWebView\\Application";
 
 struct TFakeSystem : IRuntimeSystem {
     std::map<TRegistryHive, std::wstring> Values;
@@ -39,33 +39,33 @@ std::wstring Dll(const std::wstring& app, const std::wstring& version, const std
 
 TEST(RuntimeLocator, MachineThenUser) {
     TFakeSystem machineOnly;
-    machineOnly.Install(kApp, L"120.0.2210.91");
-    machineOnly.Values[TRegistryHive::Machine] = kApp + L"\\120.0.2210.91";
+    machineOnly.Install(AppFolder, L"120.0.2210.91");
+    machineOnly.Values[TRegistryHive::Machine] = AppFolder + L"\\120.0.2210.91";
     auto found = FindRuntimeDll(machineOnly, L"x86");
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->Path, Dll(kApp, L"120.0.2210.91"));
+    EXPECT_EQ(found->Path, Dll(AppFolder, L"120.0.2210.91"));
     EXPECT_EQ(found->Version, L"120.0.2210.91");
 
     TFakeSystem userOnly;
-    userOnly.Install(kUserApp, L"121.0.1.0");
-    userOnly.Values[TRegistryHive::User] = kUserApp + L"\\121.0.1.0\\"; // a trailing delimiter is tolerated
+    userOnly.Install(UserAppFolder, L"121.0.1.0");
+    userOnly.Values[TRegistryHive::User] = UserAppFolder + L"\\121.0.1.0\\"; // a trailing delimiter is tolerated
     found = FindRuntimeDll(userOnly, L"x86");
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->Path, Dll(kUserApp, L"121.0.1.0"));
+    EXPECT_EQ(found->Path, Dll(UserAppFolder, L"121.0.1.0"));
 
     TFakeSystem both = machineOnly;
-    both.Install(kUserApp, L"130.0.1.0");
-    both.Values[TRegistryHive::User] = kUserApp + L"\\130.0.1.0";
+    both.Install(UserAppFolder, L"130.0.1.0");
+    both.Values[TRegistryHive::User] = UserAppFolder + L"\\130.0.1.0";
     found = FindRuntimeDll(both, L"x86");
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->Path, Dll(kApp, L"120.0.2210.91"));
+    EXPECT_EQ(found->Path, Dll(AppFolder, L"120.0.2210.91"));
 
     // The machine's value left behind by an uninstalled runtime: the user's install is used.
     TFakeSystem staleMachine = userOnly;
-    staleMachine.Values[TRegistryHive::Machine] = kApp + L"\\99.0.1.1";
+    staleMachine.Values[TRegistryHive::Machine] = AppFolder + L"\\99.0.1.1";
     found = FindRuntimeDll(staleMachine, L"x86");
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->Path, Dll(kUserApp, L"121.0.1.0"));
+    EXPECT_EQ(found->Path, Dll(UserAppFolder, L"121.0.1.0"));
 }
 
 TEST(RuntimeLocator, NothingUsable) {
@@ -74,32 +74,32 @@ TEST(RuntimeLocator, NothingUsable) {
 
     TFakeSystem emptyValue;
     emptyValue.Values[TRegistryHive::Machine] = L"";
-    emptyValue.Install(kApp, L"120.0.1.1");
+    emptyValue.Install(AppFolder, L"120.0.1.1");
     EXPECT_FALSE(FindRuntimeDll(emptyValue, L"x86"));
 
     // Only the other architecture's DLL.
     TFakeSystem otherArch;
-    otherArch.Install(kApp, L"120.0.1.1", L"x64");
-    otherArch.Values[TRegistryHive::Machine] = kApp + L"\\120.0.1.1";
+    otherArch.Install(AppFolder, L"120.0.1.1", L"x64");
+    otherArch.Values[TRegistryHive::Machine] = AppFolder + L"\\120.0.1.1";
     EXPECT_FALSE(FindRuntimeDll(otherArch, L"x86"));
     auto found = FindRuntimeDll(otherArch, L"x64");
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->Path, Dll(kApp, L"120.0.1.1", L"x64"));
+    EXPECT_EQ(found->Path, Dll(AppFolder, L"120.0.1.1", L"x64"));
 }
 
 // The recorded folder is gone (an update replaced it): the newest version beside it, compared part by part.
 TEST(RuntimeLocator, NewestVersionBesideAMissingOne) {
     TFakeSystem system;
-    system.Install(kApp, L"120.0.3.4");
-    system.Install(kApp, L"120.0.10.1");
-    system.Install(kApp, L"9.0.0.0");
-    system.Folders[kApp].push_back(L"SetupMetrics");
-    system.Folders[kApp].push_back(L"121.0.0.0"); // no DLL inside: an install in progress
-    system.Values[TRegistryHive::Machine] = kApp + L"\\119.0.0.0";
+    system.Install(AppFolder, L"120.0.3.4");
+    system.Install(AppFolder, L"120.0.10.1");
+    system.Install(AppFolder, L"9.0.0.0");
+    system.Folders[AppFolder].push_back(L"SetupMetrics");
+    system.Folders[AppFolder].push_back(L"121.0.0.0"); // no DLL inside: an install in progress
+    system.Values[TRegistryHive::Machine] = AppFolder + L"\\119.0.0.0";
     auto found = FindRuntimeDll(system, L"x86");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->Version, L"120.0.10.1");
-    EXPECT_EQ(found->Path, Dll(kApp, L"120.0.10.1"));
+    EXPECT_EQ(found->Path, Dll(AppFolder, L"120.0.10.1"));
 }
 
 TEST(RuntimeLocator, VersionNames) {

@@ -38,7 +38,7 @@ struct TSlotRow {
 #define ROW(iface, method, slot)                                                                                       \
     { #iface, #method, slot, SlotOf(&iface::method) }
 
-const TSlotRow kRows[] = {
+const TSlotRow SlotRows[] = {
     ROW(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, Invoke, 3),
     ROW(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, Invoke, 3),
     ROW(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, Invoke, 3),
@@ -144,7 +144,7 @@ const TSlotRow kRows[] = {
 };
 
 TEST(WebView2Abi, EverySlotIsWhereThePublishedOrderPutsIt) {
-    for (const TSlotRow& row : kRows)
+    for (const TSlotRow& row : SlotRows)
         EXPECT_EQ(row.Declared, row.Published) << row.Interface << "::" << row.Method;
 }
 
@@ -152,7 +152,7 @@ TEST(WebView2Abi, EverySlotIsWhereThePublishedOrderPutsIt) {
 // table (and so out of the check).
 TEST(WebView2Abi, TheTableCoversEverySlotOnce) {
     std::map<std::string, long> next;
-    for (const TSlotRow& row : kRows) {
+    for (const TSlotRow& row : SlotRows) {
         std::string name = row.Interface;
         long expected = next.count(name) ? next[name] : 3;
         if (name == "ICoreWebView2_2" && !next.count(name))
