@@ -9,6 +9,8 @@
 #   wine_display_start WxH        # an Xvfb screen of that size for what follows (DISPLAY exported)
 #   wine_wait_window NAME [SECS]  # waits until a window whose title matches NAME is on the screen
 #   wine_desktop PROGRAM ARGS...  # starts a program on a virtual desktop (wine_start_maker: the maker, activated)
+#   wine_make_project DIR MOVIE KEY=VALUE...  # a project from tessary-make-project (needs wine_suite_args)
+#   wine_build_installer PROJECT OUT          # an installer from tessary-build
 #   wine_env_stop                 # ends the prefix's programs and the screen
 #
 # A suite is a script that takes NATIVE_BUILD WINE_PROGRAMS (wine_suite_args) and hands a list of test functions to
@@ -16,6 +18,7 @@
 #   wine_begin NAME; ...; wine_problem TEXT; ...; wine_end    one case, failed by any problem noted in it
 #   wine_check NAME COMMAND...                                 a case of one command that must succeed
 #   wine_abort TEXT                                            preparation failed: one failed case, and the end
+#   wine_gtest_cases LOG PREFIX                                a GoogleTest program's output, a case a test
 #   wine_suite test_a test_b ...                               runs them, then prints "N passed, M failed" and
 #                                                              exits non-zero when any case failed
 #
