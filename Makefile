@@ -9,7 +9,7 @@ ASAN := build-asan
 FUZZ_SECONDS ?= 600
 FUZZ_SMOKE_SECONDS ?= 10
 
-.PHONY: demo test native windows dist deps test-deps sanitize fuzz fuzz-smoke test-wine bench clean
+.PHONY: demo test native windows dist deps test-deps sanitize fuzz fuzz-smoke wine-programs test-wine bench clean
 
 deps:
 	scripts/deps.sh build win pictures help
@@ -45,9 +45,25 @@ fuzz: test-deps
 fuzz-smoke: test-deps
 	scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
 
+# The Windows programs as this machine's Wine runs them, built once for every Wine suite: the maker, the installer,
+# tessary-build, the live host, the Windows-only code's test programs and the live host's fake shell and runtime. Where the kernel runs no 32-bit programs (and so Wine no
+# 32-bit ones) that is a 64-bit copy made from the same sources; what ships is always the i686 build.
+WINE_PROGRAMS := $(WINDOWS)/wine-programs
+wine-programs: deps
+	arch=$$(scripts/wine-env.sh --arch) && \
+	cmake -S . -B $(WINE_PROGRAMS) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-$$arch.cmake \
+		>/dev/null && \
+	cmake --build $(WINE_PROGRAMS) -j $(JOBS) --target tessary_exe installer_exe tessary-build tessary_live_exe && \
+	cmake -S tests/win32 -B $(WINE_PROGRAMS)/win32-tests -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE="$(CURDIR)/tests/win32/mingw-tests.cmake" -DTESSARY_TEST_ARCH=$$arch >/dev/null && \
+	cmake --build $(WINE_PROGRAMS)/win32-tests -j $(JOBS) && \
+	cmake -S tests/live/wine -B $(WINE_PROGRAMS)/live-fakes -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE="$(CURDIR)/tests/win32/mingw-tests.cmake" -DTESSARY_TEST_ARCH=$$arch >/dev/null && \
+	cmake --build $(WINE_PROGRAMS)/live-fakes -j $(JOBS)
+
 # The Windows programs under Wine: Windows-only code, silent installs, the wizard and the maker driven as a user.
-test-wine: dist
-	scripts/wine-tests.sh $(NATIVE) $(WINDOWS)
+test-wine: dist wine-programs
+	scripts/wine-tests.sh $(NATIVE) $(WINE_PROGRAMS)
 
 # The main suite runs last so that its summary closes the output.
 test: test-deps dist sanitize fuzz-smoke test-wine

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Takes screenshots of the maker's window under Wine on a virtual X screen: the three pages and the About box.
-# Usage: scripts/screenshots.sh [WINDOWS_BUILD_DIR] [OUT_DIR] [NATIVE_BUILD_DIR]
+# Usage: scripts/screenshots.sh [WINE_PROGRAMS_DIR] [OUT_DIR] [NATIVE_BUILD_DIR]
+# WINE_PROGRAMS_DIR (default build-win/wine-programs) is the Windows build that this machine's Wine runs, made by
+# `make wine-programs`.
 # With a native build (default build/) the maker also starts with the example movie, video and project on its
 # command line, showing the preview; the data files of dist/ are put beside it.
 # With ffmpeg and the native build, the maker also generates an installer from a long Flash video, and screenshots
 # taken during the work show the window painting and its progress bar moving (TESSARY_SHOT_SECONDS, default 60, is
 # the video's length: 400 gives a 200 MB video; TESSARY_SHOT_MOVIE names a video of one's own instead).
-# Wine and the tools come from scripts/wine-env.sh. Where the kernel runs no 32-bit programs (and so no 32-bit
-# Wine), a 64-bit copy of the maker is built from the same sources beside the build and shown instead.
+# Wine and the tools come from scripts/wine-env.sh.
 set -euo pipefail
 
 inner=""
@@ -15,28 +16,17 @@ if [ "${1:-}" = --inner ]; then
     inner=1
     shift
 fi
-build=$(realpath "${1:-build-win}")
+build=$(realpath "${1:-build-win/wine-programs}")
 out=$(realpath -m "${2:-$build/screenshots}")
 native=$(realpath -m "${3:-build}")
 source_dir=$(realpath "$(dirname "$0")/..")
 mkdir -p "$out"
 
-# shellcheck source=wine-env.sh
+# shellcheck source-path=SCRIPTDIR source=wine-env.sh
 source "$source_dir/scripts/wine-env.sh"
 wine_env_install
-if [ "$WINE_BITS" = 32 ]; then
-    exe="$build/maker/Tessary.exe"
-else
-    if [ -z "$inner" ]; then
-        echo "screenshots.sh: no 32-bit programs here; building a 64-bit copy of the maker in $build/x64"
-        cmake -S "$source_dir" -B "$build/x64" -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-x86_64.cmake" >/dev/null
-        cmake --build "$build/x64" -j "$(nproc)" --target tessary_exe installer_exe >/dev/null
-    fi
-    exe="$build/x64/maker/Tessary.exe"
-fi
-wine=$WINE
-[ -f "$exe" ] || { echo "screenshots.sh: $exe not built" >&2; exit 1; }
+exe="$build/maker/Tessary.exe"
+[ -f "$exe" ] || { echo "screenshots.sh: $exe not built (make wine-programs)" >&2; exit 1; }
 if [ -z "$inner" ] && [ -d "$source_dir/dist" ]; then
     find "$source_dir/dist" -maxdepth 1 -type f ! -name '*.exe' -exec cp -f {} "$(dirname "$exe")/" \;
 fi
@@ -97,24 +87,9 @@ inner() {
     # A throw-away prefix of our own under the build folder; nothing of the user's Wine set-up is touched.
     wine_env_create "$build/wine-shots"
 
-    # The virtual desktop gives the windows their frames; no window manager runs on the X screen.
-    "$wine" explorer /desktop=shot,800x600 "$exe" >/dev/null 2>&1 &
-    local wine_pid=$!
-
-    # Wait for the desktop to show the window: its caption turns the screen's top rows from the desktop colour.
-    local desktop=""
-    for _ in $(seq 1 60); do
-        desktop=$(xdotool search --name "shot" 2>/dev/null | head -1 || true)
-        [ -n "$desktop" ] && break
-        sleep 1
-    done
-    [ -n "$desktop" ] || { echo "screenshots.sh: no Wine desktop" >&2; return 1; }
-    sleep 5
-
     shot() { import -window root -crop 800x600+0+0 +repage "$out/$1.png"; }
-    # Activate the window by its caption, then drive it with the keyboard: F10 opens the menu bar.
-    xdotool mousemove 250 12 click 1
-    sleep 1
+    # Driven with the keyboard: F10 opens the menu bar.
+    wine_start_maker "$exe" || return 1
     shot maker-info
     # The title field refuses a colon with its message box; Enter closes the box.
     xdotool type --delay 100 "Sea:"
@@ -133,9 +108,7 @@ inner() {
     # Enter closes the About box; closing the main window ends the program.
     xdotool key Return
     sleep 1
-    xdotool key alt+F4
-    sleep 2
-    kill "$wine_pid" 2>/dev/null || true
+    wine_stop_maker
 
     # Started with a file on the command line: a movie and a video show the Flash page with the preview, a project
     # opens on the first page.
@@ -144,26 +117,16 @@ inner() {
     for name in swf flv qvtx; do
         file="$examples/demo.$name"
         [ -f "$file" ] || continue
-        "$wine" explorer /desktop=shot,800x600 "$exe" "Z:${file//\//\\}" >/dev/null 2>&1 &
-        wine_pid=$!
-        sleep 8
-        xdotool mousemove 250 12 click 1
-        sleep 1
+        wine_start_maker "$exe" "Z:${file//\//\\}" || return 1
         shot "maker-cmdline-$name"
-        xdotool key alt+F4
-        sleep 2
-        kill "$wine_pid" 2>/dev/null || true
+        wine_stop_maker
     done
 
     # Generating from the long video: shots every two seconds while the worker packs it.
     local project=$build/shots-movie/long.qvtx
     if [ -f "$project" ]; then
         rm -f "$build/shots-movie/long-setup.exe"
-        "$wine" explorer /desktop=shot,800x600 "$exe" "Z:${project//\//\\}" >/dev/null 2>&1 &
-        wine_pid=$!
-        sleep 8
-        xdotool mousemove 250 12 click 1
-        sleep 1
+        wine_start_maker "$exe" "Z:${project//\//\\}" || return 1
         # Options > Output; Shift+Tab reaches the run box, Space unticks it, Enter presses Generate.
         menu Right Down Down Down Return
         xdotool key shift+Tab; sleep 0.3; xdotool key space; sleep 0.5
@@ -186,9 +149,7 @@ inner() {
         done
         sleep 3
         shot maker-generated
-        xdotool key alt+F4
-        sleep 2
-        kill "$wine_pid" 2>/dev/null || true
+        wine_stop_maker
     fi
     wine_env_stop
 }

@@ -1,6 +1,7 @@
 #include "core/SysUtils.h"
 #include "core/SystemInfoUnit.h"
 
+#include "support/Environment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,35 +10,10 @@
 #include <filesystem>
 
 using namespace tessary;
+using tessary::test::TEnvironment;
 using tessary::test::TempDir;
 
 namespace {
-// Sets environment variables for one test and puts the old values back afterwards.
-class ScopedEnv {
-public:
-    void Set(const char* name, const std::string& value) {
-        const char* old = std::getenv(name);
-        FSaved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(name, value.c_str(), 1);
-    }
-    void Unset(const char* name) {
-        const char* old = std::getenv(name);
-        FSaved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        for (auto it = FSaved.rbegin(); it != FSaved.rend(); ++it) {
-            if (it->second)
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                ::unsetenv(it->first.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
-};
-
 std::string Fixture(const char* name) {
     return std::string(TESSARY_TEST_SOURCE_DIR) + "/fixtures/" + name;
 }
@@ -47,7 +23,7 @@ TEST(SystemInfo, FoldersFromTheUsersXdgSettings) {
     TempDir home;
     std::filesystem::create_directories(home / ".config");
     std::filesystem::copy_file(Fixture("user-dirs.dirs"), home / ".config/user-dirs.dirs");
-    ScopedEnv env;
+    TEnvironment env;
     env.Set("HOME", home.Path());
     env.Unset("XDG_CONFIG_HOME");
     env.Unset("XDG_DATA_HOME");
@@ -80,7 +56,7 @@ TEST(SystemInfo, FoldersFromTheUsersXdgSettings) {
 
 TEST(SystemInfo, MissingDocumentsSettingGivesEmptyText) {
     TempDir config;
-    ScopedEnv env;
+    TEnvironment env;
     env.Set("XDG_CONFIG_HOME", config.Path());
     env.Unset("TMPDIR");
     TSystemInfo info;

@@ -3,77 +3,38 @@
 # tessary-build, run silently (/S /LOG=) in a throw-away prefix whose Active Desktop object is our recording
 # stand-in, and checked from the outside: files, log, exit code, temporary folder, the recorded calls.
 #
-# Usage: tests/e2e/run.sh BUILD_NATIVE BUILD_WIN
-#   BUILD_NATIVE  the native build (tessary-build, tessary-make-project, the data files); built here when stale
-#   BUILD_WIN     the Windows build (installer.exe); the Wine prefix, the test programs and the work files go
-#                 below it, in wine-e2e/ and wine-tests-*/
+# Usage: tests/e2e/run.sh NATIVE_BUILD WINE_PROGRAMS
+#   NATIVE_BUILD   the native build: tessary-build, tessary-make-project, package-tool and the data files
+#   WINE_PROGRAMS  the Windows build this machine's Wine runs, with its test programs in win32-tests/ (`make
+#                  wine-programs`); the Wine prefix and the work files go below it, in wine-e2e/
 # Ends with the line "N passed, M failed"; exits non-zero when anything failed.
+# shellcheck disable=SC2317 # the test functions are called through wine_suite
 set -uo pipefail
 
-[ $# -eq 2 ] || { echo "Usage: $0 BUILD_NATIVE BUILD_WIN" >&2; exit 2; }
-repo=$(realpath "$(dirname "$0")/../..")
-native=$(realpath -m "$1")
-win=$(realpath -m "$2")
-jobs=2
+# shellcheck source-path=SCRIPTDIR source=../../scripts/wine-env.sh
+source "$(dirname "$0")/../../scripts/wine-env.sh"
+wine_suite_args "$@"
 
-passed=0
-failed=0
-failed_names=()
+builder=$native/tools/builder/tessary-build
+helper=$native/tests/installer/package-tool
+examples=$native/data/examples
+stub=$programs/installer/installer.exe
+tests_build=$programs/win32-tests
+for f in "$builder" "$native/tools/project/tessary-make-project" "$helper" "$examples/demo.swf" "$stub" "$tests_build/win32_tests.exe"; do
+    [ -f "$f" ] || wine_abort "no $f (make native wine-programs)"
+done
 
-finish() {
-    echo
-    if [ "$failed" -gt 0 ]; then
-        echo "Failed:"
-        printf '  %s\n' "${failed_names[@]}"
-    fi
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ]
-    exit
-}
-
-# Preparation that the tests cannot do without: a failure ends the run as one failed test.
-abort() {
-    echo "ABORT $*" >&2
-    failed=$((failed + 1))
-    failed_names+=("preparation: $*")
-    finish
-}
-
-# One case: problems collected while it runs, judged at its end.
-case_name=""
-problems=()
-begin() {
-    case_name=$1
-    problems=()
-}
-problem() { problems+=("$*"); }
-end() {
-    if [ ${#problems[@]} -eq 0 ]; then
-        passed=$((passed + 1))
-        echo "PASS  $case_name"
-    else
-        failed=$((failed + 1))
-        failed_names+=("$case_name")
-        echo "FAIL  $case_name"
-        printf '        %s\n' "${problems[@]}"
-    fi
-}
-
-# ---------------------------------------------------------------------------------------------------------------
-# Preparation: Wine, the native tools, the Windows programs.
-
-# shellcheck source=../../scripts/wine-env.sh
-source "$repo/scripts/wine-env.sh"
-wine_env_install || abort "Wine could not be installed"
-if [ "$WINE_BITS" = 32 ]; then
-    arch=i686
-else
-    arch=x86_64
-    echo "NOTE  this machine's Wine runs only 64-bit programs: testing an x86_64 build of the installer made from"
-    echo "      the same sources (the product itself is the i686 build in $win)"
+env_dir=$programs/wine-e2e
+wine_env_create "$env_dir" || wine_abort "cannot create the Wine prefix"
+trap wine_env_stop EXIT
+if [ "$WINE_BITS" = 64 ]; then
+    echo "NOTE  this machine's Wine runs only 64-bit programs: testing an x86_64 build of the Windows programs made"
+    echo "      from the same sources (the product itself is the i686 build)"
 fi
+work=$env_dir/work
+mkdir -p "$work/logs" "$work/installers" "$work/projects"
 
-step() { echo "...   $*"; }
+# Runs a command, showing its output only when it fails.
 quiet() {
     local out
     out=$("$@" 2>&1) || {
@@ -82,76 +43,15 @@ quiet() {
     }
 }
 
-step "native tools in $native"
-if [ ! -f "$native/CMakeCache.txt" ]; then
-    quiet cmake -S "$repo" -B "$native" -DCMAKE_BUILD_TYPE=Release || abort "cannot configure $native"
-fi
-quiet cmake --build "$native" -j "$jobs" --target tessary-build tessary-make-project tessary_data ||
-    abort "cannot build the native tools"
-quiet cmake -S "$repo/tests/e2e" -B "$native/e2e-tools" -DCMAKE_BUILD_TYPE=Release ||
-    abort "cannot configure the package helper"
-quiet cmake --build "$native/e2e-tools" -j "$jobs" || abort "cannot build the package helper"
-builder=$native/tools/builder/tessary-build
-project_maker=$native/tools/project/tessary-make-project
-helper=$native/e2e-tools/e2e-package
-data=$native/data/out
-examples=$native/data/examples
-
-step "Windows programs ($arch)"
-toolchain=$repo/tests/win32/mingw-tests.cmake
-if [ "$arch" = i686 ]; then
-    stub_build=$win
-    if [ ! -f "$win/CMakeCache.txt" ]; then
-        quiet cmake -S "$repo" -B "$win" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-i686.cmake" ||
-            abort "cannot configure $win"
-    fi
-else
-    # The 64-bit copy of the Windows build that every Wine suite of this machine shares.
-    stub_build=$win/x64
-    if [ ! -f "$stub_build/CMakeCache.txt" ]; then
-        quiet cmake -S "$repo" -B "$stub_build" -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-x86_64.cmake" || abort "cannot configure $stub_build"
-    fi
-fi
-quiet cmake --build "$stub_build" -j "$jobs" --target installer_exe || abort "cannot build installer.exe"
-stub=$stub_build/installer/installer.exe
-[ -f "$stub" ] || abort "no $stub"
-
-tests_build=$win/wine-tests-$arch
-if [ ! -f "$tests_build/CMakeCache.txt" ]; then
-    quiet cmake -S "$repo/tests/win32" -B "$tests_build" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTESSARY_TEST_ARCH=$arch || abort "cannot configure $tests_build"
-fi
-quiet cmake --build "$tests_build" -j "$jobs" || abort "cannot build the Windows test programs"
-
-step "a fresh Wine prefix"
-env_dir=$win/wine-e2e
-wine_env_create "$env_dir" || abort "cannot create the Wine prefix"
-trap wine_env_stop EXIT
-work=$env_dir/work
-mkdir -p "$work/logs" "$work/installers" "$work/projects"
-
 # ---------------------------------------------------------------------------------------------------------------
-# The unit tests of the Windows-only code; each GoogleTest test counts as one.
+# The unit tests of the Windows-only code; each GoogleTest test counts as one case.
 
-step "win32_tests.exe"
-wine_run "$tests_build/win32_tests.exe" 2>&1 | tr -d '\r' >"$work/win32_tests.log"
-gtest_rc=${PIPESTATUS[0]}
-gtest_passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\.$/\1/p' "$work/win32_tests.log")
-gtest_failed=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:$/\1/p' "$work/win32_tests.log")
-if [ -z "$gtest_passed" ]; then
-    tail -20 "$work/win32_tests.log"
-    abort "win32_tests.exe ran no tests (exit code $gtest_rc)"
-fi
-passed=$((passed + gtest_passed))
-if [ -n "$gtest_failed" ]; then
-    failed=$((failed + gtest_failed))
-    grep -B2 -A12 'Failure$' "$work/win32_tests.log" | sed 's/^/        /'
-    while read -r name; do
-        failed_names+=("win32_tests: $name")
-    done < <(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_./]*\)\( (.*)\)\?$/\1/p' "$work/win32_tests.log" | sort -u)
-fi
-echo "      win32_tests.exe: $gtest_passed passed, ${gtest_failed:-0} failed (log: $work/win32_tests.log)"
+test_windows_code() {
+    wine_run "$tests_build/win32_tests.exe" >"$work/win32_tests.log" 2>&1
+    local rc=$?
+    wine_gtest_cases "$work/win32_tests.log" "win32_tests: " ||
+        wine_abort "win32_tests.exe ran no tests (exit code $rc; log: $work/win32_tests.log)"
+}
 
 # ---------------------------------------------------------------------------------------------------------------
 # The Active Desktop object: our stand-in, the stock one, or none.
@@ -165,7 +65,7 @@ TESSARY_FAKE_DESKTOP_LOG=$(wine_win_path "$calls")
 
 stock_server=$(wine_run reg query "$class_key\\InprocServer32" /ve "$view" 2>/dev/null |
     tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')
-[ -n "$stock_server" ] || abort "Wine has no Active Desktop object of its own to replace"
+[ -n "$stock_server" ] || wine_abort "Wine has no Active Desktop object of its own to replace"
 
 fake_dll=$env_dir/prefix/drive_c/tessary-test/fake-desktop.dll
 mkdir -p "$(dirname "$fake_dll")"
@@ -177,9 +77,9 @@ register_desktop() {
         wine_run reg add "$class_key\\InprocServer32" /ve /d "$server" /f "$view" >/dev/null &&
         wine_run reg add "$class_key\\InprocServer32" /v ThreadingModel /d Apartment /f "$view" >/dev/null
 }
-use_fake_desktop() { register_desktop 'C:\tessary-test\fake-desktop.dll' || abort "cannot register the stand-in"; }
-use_stock_desktop() { register_desktop "$stock_server" || abort "cannot register Wine's own object again"; }
-use_no_desktop() { wine_run reg delete "$class_key" /f "$view" >/dev/null || abort "cannot remove the class"; }
+use_fake_desktop() { register_desktop 'C:\tessary-test\fake-desktop.dll' || wine_abort "cannot register the stand-in"; }
+use_stock_desktop() { register_desktop "$stock_server" || wine_abort "cannot register Wine's own object again"; }
+use_no_desktop() { wine_run reg delete "$class_key" /f "$view" >/dev/null || wine_abort "cannot remove the class"; }
 
 # ---------------------------------------------------------------------------------------------------------------
 # Installers and how to check what they did.
@@ -188,50 +88,22 @@ docs=$WINE_DOCS_UNIX
 base_unix="$docs/Zizid Averovozos"
 base_win="$WINE_DOCS_WIN\\Zizid Averovozos"
 
-# A project from readable parts: NAME MOVIE then KEY=VALUE settings over the defaults below; the licence and the
-# overlay text come from LICENCE_TEXT and OVERLAY_TEXT. Texts are written in the ANSI code page (Windows-1252), as
-# the maker writes them.
+# A project in work/projects/NAME (see wine_make_project); prints its path.
 make_project() {
-    local name=$1 movie=$2
-    shift 2
-    local dir=$work/projects/$name
-    mkdir -p "$dir"
-    local -A settings=([FileTitle]=$name [BackgroundColor]=clBlack [TransparentBackground]=0 [ShowLicense]=0
-        [ShowText]=0 [URL]="" [TextColor]=clWhite [TextBGColor]=clBlack [TextBGTransparent]=1 [OutputFile]=out.exe
-        [Loop]=1)
-    local pair
-    for pair in "$@"; do
-        settings[${pair%%=*}]=${pair#*=}
-    done
-    {
-        # A GUID of its own for each project, the same in every run.
-        printf '[MetaData]\r\nVersion=3\r\nGUID={0F6B3A52-7C1D-4E8A-9B20-%012X}\r\n' "$(cksum <<<"$name" | cut -d' ' -f1)"
-        printf '[FlashFiles]\r\nCount=1\r\nFlash0=%s\r\n[Settings]\r\n' "$movie"
-        local key
-        for key in FileTitle BackgroundColor TransparentBackground ShowLicense ShowText URL TextColor TextBGColor \
-            TextBGTransparent OutputFile Loop; do
-            printf '%s=%s\r\n' "$key" "${settings[$key]}"
-        done
-    } | iconv -f UTF-8 -t CP1252 >"$dir/settings.ini"
-    printf '%s' "${LICENCE_TEXT:-}" | iconv -f UTF-8 -t CP1252 >"$dir/license.txt"
-    printf '%s' "${OVERLAY_TEXT:-}" | iconv -f UTF-8 -t CP1252 >"$dir/text.txt"
-    "$project_maker" "$dir/project.qvtx" "$dir/settings.ini" "$dir/license.txt" "$dir/text.txt" >&2 || return 1
-    echo "$dir/project.qvtx"
+    local name=$1
+    shift
+    wine_make_project "$work/projects/$name" "$@"
 }
 
-build_installer() {
-    local project=$1 out=$2
-    "$builder" "$project" -o "$out" --stub "$stub" --data "$data" >"$out.build.log" 2>&1
-}
-
-# Reads what the package holds: entries, the page to expect, the title (as UTF-8 here) and the movie kind.
+# What the package holds, as tessary-build --extract writes it, and the page to expect; sets expect_dir, title (as
+# UTF-8 here) and video (1 for a Flash video).
 inspect() {
     local installer=$1
     expect_dir=$installer.expected
     rm -rf "$expect_dir"
-    mkdir -p "$expect_dir"
+    quiet "$builder" --extract "$installer" "$expect_dir" || return 1
     local info
-    info=$("$helper" extract "$installer" "$expect_dir") || return 1
+    info=$("$helper" page "$installer" "$expect_dir/page.htm") || return 1
     title=$(echo "$info" | sed -n 's/^title=//p' | iconv -f CP1252 -t UTF-8)
     video=$(echo "$info" | sed -n 's/^video=//p')
 }
@@ -252,24 +124,24 @@ run_silent() {
 
 check_exit_code() {
     local expected=$1
-    [ "$rc" = "$expected" ] || problem "exit code $rc, expected $expected"
-    [ -f "$log" ] || { problem "no log file written"; return; }
-    grep -qx "Exit code: $rc" <<<"$log_text" || problem "the log does not end with 'Exit code: $rc'"
+    [ "$rc" = "$expected" ] || wine_problem "exit code $rc, expected $expected"
+    [ -f "$log" ] || { wine_problem "no log file written"; return; }
+    grep -qx "Exit code: $rc" <<<"$log_text" || wine_problem "the log does not end with 'Exit code: $rc'"
 }
 
 check_temp_unchanged() {
     cmp -s "$work/temp-before" "$work/temp-after" ||
-        problem "left in the temporary folder: $(comm -13 "$work/temp-before" "$work/temp-after" | tr '\n' ' ')"
+        wine_problem "left in the temporary folder: $(comm -13 "$work/temp-before" "$work/temp-after" | tr '\n' ' ')"
 }
 
 check_no_calls() {
-    [ ! -s "$calls" ] || problem "the Active Desktop stand-in was called: $(tr -d '\r' <"$calls" | tr '\n' ';')"
+    [ ! -s "$calls" ] || wine_problem "the Active Desktop stand-in was called: $(tr -d '\r' <"$calls" | tr '\n' ';')"
 }
 
 check_documents_empty() {
     local left
     left=$(cd "$docs" && find . -mindepth 1 | sort | tr '\n' ' ')
-    [ -z "$left" ] || problem "written into the documents folder: $left"
+    [ -z "$left" ] || wine_problem "written into the documents folder: $left"
 }
 
 # The system's text for a code, as the installer is to quote it; empty where the system has none.
@@ -281,7 +153,7 @@ log_line() { sed -n "s/^$1: //p" <<<"$log_text" | head -1; }
 # what the package holds.
 check_files_in_place() {
     local folder="$base_unix/$title"
-    [ -d "$folder" ] || { problem "no folder '$folder'"; return; }
+    [ -d "$folder" ] || { wine_problem "no folder '$folder'"; return; }
     local expected
     if [ "$video" = 1 ]; then
         expected=$(printf '%s\n' "$title.htm" FLVPlayer.swf Wallpaper.flv swfobject.js Uninstall.exe Uninstall.ini |
@@ -291,184 +163,191 @@ check_files_in_place() {
     fi
     local found
     found=$(cd "$folder" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort)
-    [ "$found" = "$expected" ] || problem "files in the folder: $(tr '\n' '|' <<<"$found"), expected: $(tr '\n' '|' <<<"$expected")"
+    [ "$found" = "$expected" ] || wine_problem "files in the folder: $(tr '\n' '|' <<<"$found"), expected: $(tr '\n' '|' <<<"$expected")"
 
     same "$expect_dir/page.htm" "$folder/$title.htm" "the page"
     same "$stub" "$folder/Uninstall.exe" "Uninstall.exe"
     if [ "$video" = 1 ]; then
-        same "$expect_dir/entry-2" "$folder/Wallpaper.flv" "Wallpaper.flv"
-        same "$expect_dir/entry-3" "$folder/FLVPlayer.swf" "FLVPlayer.swf"
-        same "$expect_dir/entry-4" "$folder/swfobject.js" "swfobject.js"
+        same "$expect_dir/Wallpaper.flv" "$folder/Wallpaper.flv" "Wallpaper.flv"
+        same "$expect_dir/FLVPlayer.swf" "$folder/FLVPlayer.swf" "FLVPlayer.swf"
+        same "$expect_dir/swfobject.js" "$folder/swfobject.js" "swfobject.js"
     else
-        same "$expect_dir/entry-2" "$folder/Wallpaper.swf" "Wallpaper.swf"
+        same "$expect_dir/Wallpaper.swf" "$folder/Wallpaper.swf" "Wallpaper.swf"
     fi
 }
 
 same() {
     local expected=$1 actual=$2 what=$3
-    [ -f "$actual" ] || { problem "$what is missing"; return; }
-    cmp -s "$expected" "$actual" || problem "$what differs from the package: $(cmp "$expected" "$actual" 2>&1 | head -1)"
+    [ -f "$actual" ] || { wine_problem "$what is missing"; return; }
+    cmp -s "$expected" "$actual" || wine_problem "$what differs from the package: $(cmp "$expected" "$actual" 2>&1 | head -1)"
 }
 
 # ---------------------------------------------------------------------------------------------------------------
 # Silent installs that succeed.
 
-step "making the installers"
 declare -A projects
 # The movie kind goes by the extension in any letter case: one project names the video in capitals.
 ln -sf "$examples/demo.flv" "$work/projects/demo.FLV"
 projects[movie]=$(make_project movie "$examples/demo.swf" "FileTitle=Sea Movie" 'BackgroundColor=$00804020' \
-    TransparentBackground=1) || abort "cannot make the movie project"
+    TransparentBackground=1) || wine_abort "cannot make the movie project"
 projects[video]=$(make_project video "$examples/demo.flv" "FileTitle=River Video" Loop=0) ||
-    abort "cannot make the video project"
+    wine_abort "cannot make the video project"
 projects[licence]=$(LICENCE_TEXT=$'Licence of the café wallpaper\r\nUse it freely.\r\n' make_project licence \
     "$examples/demo.swf" "FileTitle=Café Licence" BackgroundColor=clWhite ShowLicense=1) ||
-    abort "cannot make the licence project"
+    wine_abort "cannot make the licence project"
 projects[overlay]=$(OVERLAY_TEXT=$'Made with <b>Tessary</b> & friends\r\nSecond line\r\n' make_project overlay \
     "$work/projects/demo.FLV" "FileTitle=Overlay Video" 'BackgroundColor=$000000FF' ShowText=1 \
     'URL=http://www.tessary.example/?a=1&b=2' TextColor=clYellow 'TextBGColor=$00102030' TextBGTransparent=0) ||
-    abort "cannot make the overlay project"
+    wine_abort "cannot make the overlay project"
 
-use_fake_desktop
-for kind in movie video licence overlay; do
-    installer=$work/installers/$kind.exe
-    begin "silent install: $kind"
-    if ! build_installer "${projects[$kind]}" "$installer"; then
-        problem "tessary-build failed: $(tail -3 "$installer.build.log")"
-        end
-        continue
-    fi
-    inspect "$installer" || problem "the package helper cannot read $installer"
-    same "$examples/demo.$([ "$video" = 1 ] && echo flv || echo swf)" "$expect_dir/entry-2" "the packed movie"
-    run_silent "$installer"
-    check_exit_code 0
-    check_files_in_place
-    check_temp_unchanged
-    page_win="$base_win\\$title\\$title.htm"
-    [ "$(log_line Wallpaper)" = "$title" ] || problem "log names the wallpaper '$(log_line Wallpaper)'"
-    [ "$(log_line Page)" = "$page_win" ] || problem "log names the page '$(log_line Page)', expected '$page_win'"
-    if grep -q '^\(Error\|Warning\): ' <<<"$log_text"; then
-        problem "the log reports: $(grep '^\(Error\|Warning\): ' <<<"$log_text" | head -2)"
-    fi
-    progress=$(sed -n 's/^Progress: \([0-9]*\)%$/\1/p' <<<"$log_text" | tr '\n' ' ')
-    expected_progress=$([ "$video" = 1 ] && echo "10 20 50 80 100 " || echo "10 20 80 100 ")
-    [ "$progress" = "$expected_progress" ] || problem "progress went '$progress', expected '$expected_progress'"
-    expected_calls=$(printf 'GetWallpaper(0)\nSetWallpaper("%s", 0)\nApplyChanges(15)' "$page_win")
-    actual_calls=$(tr -d '\r' <"$calls" 2>/dev/null)
-    [ "$actual_calls" = "$expected_calls" ] ||
-        problem "Active Desktop calls: '$(tr '\n' '|' <<<"$actual_calls")', expected '$(tr '\n' '|' <<<"$expected_calls")'"
-    # A few facts of the page checked on their own, so that a wrong page builder cannot hide behind itself.
-    page="$base_unix/$title/$title.htm"
-    if [ -f "$page" ]; then
-        first=$(head -1 "$page" | iconv -f CP1252 -t UTF-8)
-        [ "$first" = "<HTML><TITLE>$title</TITLE>"$'\r' ] || problem "the page begins '$first'"
-        [ "$(tail -c 9 "$page" | od -An -c | tr -d ' ')" = '</HTML>\r\n' ] ||
-            problem "the page does not end with </HTML> CR LF"
-        movie_name=$([ "$video" = 1 ] && echo 'file=Wallpaper.flv' || echo 'value="Wallpaper.swf"')
-        grep -q "$movie_name" "$page" || problem "the page does not name $movie_name"
-    fi
-    end
-done
+movie_installer=$work/installers/movie.exe
+
+test_silent_installs() {
+    use_fake_desktop
+    for kind in movie video licence overlay; do
+        installer=$work/installers/$kind.exe
+        wine_begin "silent install: $kind"
+        if ! wine_build_installer "${projects[$kind]}" "$installer"; then
+            wine_problem "tessary-build failed: $(tail -3 "$installer.build.log")"
+            wine_end
+            continue
+        fi
+        inspect "$installer" || wine_problem "the package helper cannot read $installer"
+        kind_ext=$([ "$video" = 1 ] && echo flv || echo swf)
+        same "$examples/demo.$kind_ext" "$expect_dir/Wallpaper.$kind_ext" "the packed movie"
+        run_silent "$installer"
+        check_exit_code 0
+        check_files_in_place
+        check_temp_unchanged
+        page_win="$base_win\\$title\\$title.htm"
+        [ "$(log_line Wallpaper)" = "$title" ] || wine_problem "log names the wallpaper '$(log_line Wallpaper)'"
+        [ "$(log_line Page)" = "$page_win" ] || wine_problem "log names the page '$(log_line Page)', expected '$page_win'"
+        if grep -q '^\(Error\|Warning\): ' <<<"$log_text"; then
+            wine_problem "the log reports: $(grep '^\(Error\|Warning\): ' <<<"$log_text" | head -2)"
+        fi
+        progress=$(sed -n 's/^Progress: \([0-9]*\)%$/\1/p' <<<"$log_text" | tr '\n' ' ')
+        expected_progress=$([ "$video" = 1 ] && echo "10 20 50 80 100 " || echo "10 20 80 100 ")
+        [ "$progress" = "$expected_progress" ] || wine_problem "progress went '$progress', expected '$expected_progress'"
+        expected_calls=$(printf 'GetWallpaper(0)\nSetWallpaper("%s", 0)\nApplyChanges(15)' "$page_win")
+        actual_calls=$(tr -d '\r' <"$calls" 2>/dev/null)
+        [ "$actual_calls" = "$expected_calls" ] ||
+            wine_problem "Active Desktop calls: '$(tr '\n' '|' <<<"$actual_calls")', expected '$(tr '\n' '|' <<<"$expected_calls")'"
+        # A few facts of the page checked on their own, so that a wrong page builder cannot hide behind itself.
+        page="$base_unix/$title/$title.htm"
+        if [ -f "$page" ]; then
+            first=$(head -1 "$page" | iconv -f CP1252 -t UTF-8)
+            [ "$first" = "<HTML><TITLE>$title</TITLE>"$'\r' ] || wine_problem "the page begins '$first'"
+            [ "$(tail -c 9 "$page" | od -An -c | tr -d ' ')" = '</HTML>\r\n' ] ||
+                wine_problem "the page does not end with </HTML> CR LF"
+            movie_name=$([ "$video" = 1 ] && echo 'file=Wallpaper.flv' || echo 'value="Wallpaper.swf"')
+            grep -q "$movie_name" "$page" || wine_problem "the page does not name $movie_name"
+        fi
+        wine_end
+    done
+}
 
 # ---------------------------------------------------------------------------------------------------------------
 # Failures.
 
-movie_installer=$work/installers/movie.exe
-if [ -f "$movie_installer" ]; then
-    inspect "$movie_installer"
+test_failures() {
+    if [ -f "$movie_installer" ]; then
+        inspect "$movie_installer"
 
-    begin "damaged installer: cut in half"
-    damaged=$work/installers/truncated.exe
-    # The program itself whole, or Windows would not start it; the package after it cut in half.
-    stub_size=$(stat -c %s "$stub")
-    head -c $((stub_size + ($(stat -c %s "$movie_installer") - stub_size) / 2)) "$movie_installer" >"$damaged"
-    run_silent "$damaged"
-    check_exit_code 1
-    [ -n "$(log_line Error)" ] || problem "the log gives no error"
-    check_documents_empty
-    check_temp_unchanged
-    check_no_calls
-    end
+        wine_begin "damaged installer: cut in half"
+        damaged=$work/installers/truncated.exe
+        # The program itself whole, or Windows would not start it; the package after it cut in half.
+        stub_size=$(stat -c %s "$stub")
+        head -c $((stub_size + ($(stat -c %s "$movie_installer") - stub_size) / 2)) "$movie_installer" >"$damaged"
+        run_silent "$damaged"
+        check_exit_code 1
+        [ -n "$(log_line Error)" ] || wine_problem "the log gives no error"
+        check_documents_empty
+        check_temp_unchanged
+        check_no_calls
+        wine_end
 
-    begin "damaged installer: entry count in the trailer"
-    damaged=$work/installers/bad-count.exe
-    "$helper" damage "$movie_installer" "$damaged" count
-    run_silent "$damaged"
-    check_exit_code 1
-    damaged_text="The installer file is damaged and cannot be used (Stream read error). Please obtain the installer again."
-    [ "$(log_line Error)" = "$damaged_text" ] || problem "error '$(log_line Error)', expected '$damaged_text'"
-    check_documents_empty
-    check_temp_unchanged
-    check_no_calls
-    end
+        wine_begin "damaged installer: entry count in the trailer"
+        damaged=$work/installers/bad-count.exe
+        "$helper" damage "$movie_installer" "$damaged" count
+        run_silent "$damaged"
+        check_exit_code 1
+        damaged_text="The installer file is damaged and cannot be used (Stream read error). Please obtain the installer again."
+        [ "$(log_line Error)" = "$damaged_text" ] || wine_problem "error '$(log_line Error)', expected '$damaged_text'"
+        check_documents_empty
+        check_temp_unchanged
+        check_no_calls
+        wine_end
 
-    begin "damaged installer: the movie's size in the trailer"
-    damaged=$work/installers/bad-movie-size.exe
-    "$helper" damage "$movie_installer" "$damaged" size:2
-    run_silent "$damaged"
-    check_exit_code 1
-    [ "$(log_line Error)" = "Stream read error" ] || problem "error '$(log_line Error)', expected 'Stream read error'"
-    # The page came before the movie; a failed install takes it back with the folders it made.
-    check_documents_empty
-    check_temp_unchanged
-    check_no_calls
-    end
+        wine_begin "damaged installer: the movie's size in the trailer"
+        damaged=$work/installers/bad-movie-size.exe
+        "$helper" damage "$movie_installer" "$damaged" size:2
+        run_silent "$damaged"
+        check_exit_code 1
+        [ "$(log_line Error)" = "Stream read error" ] || wine_problem "error '$(log_line Error)', expected 'Stream read error'"
+        # The page came before the movie; a failed install takes it back with the folders it made.
+        check_documents_empty
+        check_temp_unchanged
+        check_no_calls
+        wine_end
 
-    begin "Wine's own Active Desktop object (E_NOTIMPL)"
-    use_stock_desktop
-    run_silent "$movie_installer" stock-desktop
-    [ "$rc" != 0 ] || problem "exit code 0 although the wallpaper was not set"
-    check_exit_code "$rc"
-    warning=$(log_line Warning)
-    [ -n "$warning" ] || problem "the log gives no warning"
-    grep -qF "$(system_text 0x80004001)" <<<"$warning" ||
-        problem "the warning lacks the system's text for E_NOTIMPL ('$(system_text 0x80004001)'): '$warning'"
-    [ -z "$(log_line Error)" ] || problem "the log gives an error: $(log_line Error)"
-    check_files_in_place
-    check_temp_unchanged
-    check_no_calls
-    end
+        wine_begin "Wine's own Active Desktop object (E_NOTIMPL)"
+        use_stock_desktop
+        run_silent "$movie_installer" stock-desktop
+        [ "$rc" != 0 ] || wine_problem "exit code 0 although the wallpaper was not set"
+        check_exit_code "$rc"
+        warning=$(log_line Warning)
+        [ -n "$warning" ] || wine_problem "the log gives no warning"
+        grep -qF "$(system_text 0x80004001)" <<<"$warning" ||
+            wine_problem "the warning lacks the system's text for E_NOTIMPL ('$(system_text 0x80004001)'): '$warning'"
+        [ -z "$(log_line Error)" ] || wine_problem "the log gives an error: $(log_line Error)"
+        check_files_in_place
+        check_temp_unchanged
+        check_no_calls
+        wine_end
 
-    begin "no Active Desktop object registered"
-    use_no_desktop
-    run_silent "$movie_installer" no-desktop
-    check_exit_code 1
-    error=$(log_line Error)
-    grep -q ", ClassID: $clsid\$" <<<"$error" || problem "error '$error' does not end with ', ClassID: $clsid'"
-    # The system's text for REGDB_E_CLASSNOTREG; where the system has none (Wine), the installer's own words.
-    reason=$(system_text 0x80040154)
-    grep -qF "${reason:-Class not registered}" <<<"$error" ||
-        problem "error '$error' lacks '${reason:-Class not registered}'"
-    check_files_in_place
-    check_temp_unchanged
-    end
-    use_fake_desktop
-else
-    begin "failures of a damaged installer"
-    problem "no movie installer to damage"
-    end
-fi
-
-begin "a title that leads out of the wallpaper folder"
-escape_project=$(make_project escape "$examples/demo.swf" 'FileTitle=..\..\Escaped')
-if [ -z "$escape_project" ]; then
-    problem "tessary-make-project refused the project"
-else
-    if build_installer "$escape_project" "$work/installers/escape-by-builder.exe"; then
-        problem "tessary-build accepted the title ..\\..\\Escaped"
+        wine_begin "no Active Desktop object registered"
+        use_no_desktop
+        run_silent "$movie_installer" no-desktop
+        check_exit_code 1
+        error=$(log_line Error)
+        grep -q ", ClassID: $clsid\$" <<<"$error" || wine_problem "error '$error' does not end with ', ClassID: $clsid'"
+        # The system's text for REGDB_E_CLASSNOTREG; where the system has none (Wine), the installer's own words.
+        reason=$(system_text 0x80040154)
+        grep -qF "${reason:-Class not registered}" <<<"$error" ||
+            wine_problem "error '$error' lacks '${reason:-Class not registered}'"
+        check_files_in_place
+        check_temp_unchanged
+        wine_end
+        use_fake_desktop
+    else
+        wine_begin "failures of a damaged installer"
+        wine_problem "no movie installer to damage"
+        wine_end
     fi
-    escape=$work/installers/escape.exe
-    "$helper" pack "$escape" "$stub" "$escape_project" "$examples/demo.swf"
-    run_silent "$escape"
-    check_exit_code 1
-    grep -qF '..\..\Escaped' <<<"$(log_line Error)" || problem "error '$(log_line Error)' does not name the title"
-    check_documents_empty
-    escaped=$(find "$env_dir" -path "$work" -prune -o -name 'Escaped*' -print | head -3)
-    [ -z "$escaped" ] || problem "written outside the documents folder: $escaped"
-    check_temp_unchanged
-    check_no_calls
-fi
-end
+}
+
+test_title_out_of_the_folder() {
+    wine_begin "a title that leads out of the wallpaper folder"
+    escape_project=$(make_project escape "$examples/demo.swf" 'FileTitle=..\..\Escaped')
+    if [ -z "$escape_project" ]; then
+        wine_problem "tessary-make-project refused the project"
+    else
+        if wine_build_installer "$escape_project" "$work/installers/escape-by-builder.exe"; then
+            wine_problem "tessary-build accepted the title ..\\..\\Escaped"
+        fi
+        escape=$work/installers/escape.exe
+        "$helper" pack "$escape" "$stub" "$escape_project" "$examples/demo.swf"
+        run_silent "$escape"
+        check_exit_code 1
+        grep -qF '..\..\Escaped' <<<"$(log_line Error)" || wine_problem "error '$(log_line Error)' does not name the title"
+        check_documents_empty
+        escaped=$(find "$env_dir" -path "$work" -prune -o -name 'Escaped*' -print | head -3)
+        [ -z "$escaped" ] || wine_problem "written outside the documents folder: $escaped"
+        check_temp_unchanged
+        check_no_calls
+    fi
+    wine_end
+}
 
 # ---------------------------------------------------------------------------------------------------------------
 # Uninstall: the registration a silent install leaves, and the quiet uninstall it names.
@@ -478,111 +357,116 @@ uninstall_root='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 # complaint on standard output, but never in the form of a value line).
 reg_value() { wine_run reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
 
-if [ -f "$movie_installer" ]; then
-    inspect "$movie_installer"
-    key="$uninstall_root\\Tessary-$title"
-    folder_win="$base_win\\$title"
-    previous='C:\Wallpapers\before the install.bmp'
+test_uninstall() {
+    if [ -f "$movie_installer" ]; then
+        inspect "$movie_installer"
+        key="$uninstall_root\\Tessary-$title"
+        folder_win="$base_win\\$title"
+        previous='C:\Wallpapers\before the install.bmp'
 
-    begin "uninstall: a silent install registers it"
-    use_fake_desktop
-    run_silent "$movie_installer" uninstall-install
-    # Run once more with a wallpaper set before, as a user has one: installing the same title again updates its
-    # registration and records the wallpaper it replaces.
-    rm -f "$calls"
-    printf '%s' "$previous" >"$calls.wallpaper"
-    (cd "$work" && wine_run "$movie_installer" /S "/LOG=$(wine_win_path "$log")" >>"$work/logs/uninstall-install.out" 2>&1)
-    rc=$?
-    log_text=$(iconv -f CP1252 -t UTF-8 "$log" 2>/dev/null | tr -d '\r')
-    check_exit_code 0
-    check_files_in_place
-    wine_run reg query "$key" >/dev/null 2>&1 || problem "no registration $key"
-    [ "$(reg_value "$key" DisplayName)" = "$title" ] || problem "DisplayName '$(reg_value "$key" DisplayName)'"
-    [ "$(reg_value "$key" InstallLocation)" = "$folder_win" ] ||
-        problem "InstallLocation '$(reg_value "$key" InstallLocation)', expected '$folder_win'"
-    [ "$(reg_value "$key" DisplayIcon)" = "$folder_win\\Uninstall.exe,0" ] ||
-        problem "DisplayIcon '$(reg_value "$key" DisplayIcon)'"
-    [ "$(reg_value "$key" NoModify)" = 0x1 ] || problem "NoModify '$(reg_value "$key" NoModify)'"
-    [ "$(reg_value "$key" NoRepair)" = 0x1 ] || problem "NoRepair '$(reg_value "$key" NoRepair)'"
-    size_kb=$(( ($(du -cb "$base_unix/$title"/* | tail -1 | cut -f1) + 1023) / 1024 ))
-    [ "$(( $(reg_value "$key" EstimatedSize) ))" = "$size_kb" ] ||
-        problem "EstimatedSize '$(reg_value "$key" EstimatedSize)', expected $size_kb KB"
-    [ "$(reg_value "$key" UninstallString)" = "\"$folder_win\\Uninstall.exe\" /UNINSTALL" ] ||
-        problem "UninstallString '$(reg_value "$key" UninstallString)'"
-    quiet_command=$(reg_value "$key" QuietUninstallString)
-    [ "$quiet_command" = "\"$folder_win\\Uninstall.exe\" /UNINSTALL /S" ] ||
-        problem "QuietUninstallString '$quiet_command'"
-    grep -qx 'GetWallpaper(0)' <(tr -d '\r' <"$calls") || problem "the earlier wallpaper was not asked for"
-    end
+        wine_begin "uninstall: a silent install registers it"
+        use_fake_desktop
+        run_silent "$movie_installer" uninstall-install
+        # Run once more with a wallpaper set before, as a user has one: installing the same title again updates its
+        # registration and records the wallpaper it replaces.
+        rm -f "$calls"
+        printf '%s' "$previous" >"$calls.wallpaper"
+        (cd "$work" && wine_run "$movie_installer" /S "/LOG=$(wine_win_path "$log")" >>"$work/logs/uninstall-install.out" 2>&1)
+        rc=$?
+        log_text=$(iconv -f CP1252 -t UTF-8 "$log" 2>/dev/null | tr -d '\r')
+        check_exit_code 0
+        check_files_in_place
+        wine_run reg query "$key" >/dev/null 2>&1 || wine_problem "no registration $key"
+        [ "$(reg_value "$key" DisplayName)" = "$title" ] || wine_problem "DisplayName '$(reg_value "$key" DisplayName)'"
+        [ "$(reg_value "$key" InstallLocation)" = "$folder_win" ] ||
+            wine_problem "InstallLocation '$(reg_value "$key" InstallLocation)', expected '$folder_win'"
+        [ "$(reg_value "$key" DisplayIcon)" = "$folder_win\\Uninstall.exe,0" ] ||
+            wine_problem "DisplayIcon '$(reg_value "$key" DisplayIcon)'"
+        [ "$(reg_value "$key" NoModify)" = 0x1 ] || wine_problem "NoModify '$(reg_value "$key" NoModify)'"
+        [ "$(reg_value "$key" NoRepair)" = 0x1 ] || wine_problem "NoRepair '$(reg_value "$key" NoRepair)'"
+        size_kb=$(( ($(du -cb "$base_unix/$title"/* | tail -1 | cut -f1) + 1023) / 1024 ))
+        [ "$(( $(reg_value "$key" EstimatedSize) ))" = "$size_kb" ] ||
+            wine_problem "EstimatedSize '$(reg_value "$key" EstimatedSize)', expected $size_kb KB"
+        [ "$(reg_value "$key" UninstallString)" = "\"$folder_win\\Uninstall.exe\" /UNINSTALL" ] ||
+            wine_problem "UninstallString '$(reg_value "$key" UninstallString)'"
+        quiet_command=$(reg_value "$key" QuietUninstallString)
+        [ "$quiet_command" = "\"$folder_win\\Uninstall.exe\" /UNINSTALL /S" ] ||
+            wine_problem "QuietUninstallString '$quiet_command'"
+        grep -qx 'GetWallpaper(0)' <(tr -d '\r' <"$calls") || wine_problem "the earlier wallpaper was not asked for"
+        wine_end
 
-    begin "uninstall: the quiet uninstall removes it and puts the earlier wallpaper back"
-    rm -f "$calls"
-    ls -A "$WINE_TEMP_UNIX" >"$work/temp-before"
-    uninstall_log=$work/logs/uninstall.log
-    # The program the registered command line names, with its switches and a log.
-    quiet_program=$(sed -n 's/^"\(.*\)" \/UNINSTALL \/S$/\1/p' <<<"$quiet_command")
-    (cd "$work" && wine_run "$quiet_program" /UNINSTALL /S "/LOG=$(wine_win_path "$uninstall_log")" \
-        >"$work/logs/uninstall.out" 2>&1)
-    rc=$?
-    [ "$rc" = 0 ] || problem "exit code $rc, expected 0 ($(tr -d '\r' <"$uninstall_log" 2>/dev/null | tr '\n' '|'))"
-    # The uninstaller cannot delete itself while it runs: a helper does, right after it has ended.
-    for _ in $(seq 1 30); do
-        [ -e "$base_unix" ] || break
-        sleep 0.5
-    done
-    [ ! -e "$base_unix" ] || problem "left behind: $(cd "$docs" && find . -mindepth 1 | tr '\n' ' ')"
-    ! wine_run reg query "$key" >/dev/null 2>&1 || problem "the registration is still there"
-    expected_calls=$(printf 'GetWallpaper(0)\nSetWallpaper("%s", 0)\nApplyChanges(15)' "$previous")
-    actual_calls=$(tr -d '\r' <"$calls" 2>/dev/null)
-    [ "$actual_calls" = "$expected_calls" ] ||
-        problem "Active Desktop calls: '$(tr '\n' '|' <<<"$actual_calls")', expected '$(tr '\n' '|' <<<"$expected_calls")'"
-    # What stays is the helper's own copy, which the system's clean-up of the temporary folder takes.
-    ls -A "$WINE_TEMP_UNIX" >"$work/temp-after"
-    left=$(comm -13 "$work/temp-before" "$work/temp-after" | grep -v '^Tessary-Uninstall-{[0-9A-F-]*}\.exe$')
-    [ -z "$left" ] || problem "left in the temporary folder: $(tr '\n' ' ' <<<"$left")"
-    end
-else
-    begin "uninstall"
-    problem "no movie installer to install and uninstall"
-    end
-fi
+        wine_begin "uninstall: the quiet uninstall removes it and puts the earlier wallpaper back"
+        rm -f "$calls"
+        ls -A "$WINE_TEMP_UNIX" >"$work/temp-before"
+        uninstall_log=$work/logs/uninstall.log
+        # The program the registered command line names, with its switches and a log.
+        quiet_program=$(sed -n 's/^"\(.*\)" \/UNINSTALL \/S$/\1/p' <<<"$quiet_command")
+        (cd "$work" && wine_run "$quiet_program" /UNINSTALL /S "/LOG=$(wine_win_path "$uninstall_log")" \
+            >"$work/logs/uninstall.out" 2>&1)
+        rc=$?
+        [ "$rc" = 0 ] || wine_problem "exit code $rc, expected 0 ($(tr -d '\r' <"$uninstall_log" 2>/dev/null | tr '\n' '|'))"
+        # The uninstaller cannot delete itself while it runs: a helper does, right after it has ended.
+        for _ in $(seq 1 30); do
+            [ -e "$base_unix" ] || break
+            sleep 0.5
+        done
+        [ ! -e "$base_unix" ] || wine_problem "left behind: $(cd "$docs" && find . -mindepth 1 | tr '\n' ' ')"
+        ! wine_run reg query "$key" >/dev/null 2>&1 || wine_problem "the registration is still there"
+        expected_calls=$(printf 'GetWallpaper(0)\nSetWallpaper("%s", 0)\nApplyChanges(15)' "$previous")
+        actual_calls=$(tr -d '\r' <"$calls" 2>/dev/null)
+        [ "$actual_calls" = "$expected_calls" ] ||
+            wine_problem "Active Desktop calls: '$(tr '\n' '|' <<<"$actual_calls")', expected '$(tr '\n' '|' <<<"$expected_calls")'"
+        # What stays is the helper's own copy, which the system's clean-up of the temporary folder takes.
+        ls -A "$WINE_TEMP_UNIX" >"$work/temp-after"
+        left=$(comm -13 "$work/temp-before" "$work/temp-after" | grep -v '^Tessary-Uninstall-{[0-9A-F-]*}\.exe$')
+        [ -z "$left" ] || wine_problem "left in the temporary folder: $(tr '\n' ' ' <<<"$left")"
+        wine_end
+    else
+        wine_begin "uninstall"
+        wine_problem "no movie installer to install and uninstall"
+        wine_end
+    fi
+}
 
 # ---------------------------------------------------------------------------------------------------------------
 # A signed installer: what authors ship. Signed with a throw-away certificate; the package in front of the
 # certificate table installs exactly as the unsigned one would.
 
-begin "signed installer: silent install"
-if [ -f "$movie_installer" ] && command -v osslsigncode >/dev/null && command -v openssl >/dev/null; then
-    inspect "$movie_installer" || problem "the package helper cannot read $movie_installer"
-    keys=$(mktemp -d /tmp/tessary-signing-XXXXXX)
-    signed_installer=$work/installers/signed.exe
-    rm -f "$signed_installer"
-    if ! quiet openssl req -x509 -newkey rsa:2048 -nodes -keyout "$keys/key.pem" -out "$keys/cert.pem" -days 2 \
-        -subj "/CN=Tessary signing test" -addext extendedKeyUsage=codeSigning; then
-        problem "openssl could not make a certificate"
-    elif ! quiet osslsigncode sign -certs "$keys/cert.pem" -key "$keys/key.pem" -in "$movie_installer" \
-        -out "$signed_installer"; then
-        problem "osslsigncode could not sign $movie_installer"
+test_signed_installer() {
+    wine_begin "signed installer: silent install"
+    if [ -f "$movie_installer" ] && command -v osslsigncode >/dev/null && command -v openssl >/dev/null; then
+        inspect "$movie_installer" || wine_problem "the package helper cannot read $movie_installer"
+        keys=$(mktemp -d /tmp/tessary-signing-XXXXXX)
+        signed_installer=$work/installers/signed.exe
+        rm -f "$signed_installer"
+        if ! quiet openssl req -x509 -newkey rsa:2048 -nodes -keyout "$keys/key.pem" -out "$keys/cert.pem" -days 2 \
+            -subj "/CN=Tessary signing test" -addext extendedKeyUsage=codeSigning; then
+            wine_problem "openssl could not make a certificate"
+        elif ! quiet osslsigncode sign -certs "$keys/cert.pem" -key "$keys/key.pem" -in "$movie_installer" \
+            -out "$signed_installer"; then
+            wine_problem "osslsigncode could not sign $movie_installer"
+        else
+            # Captured whole first: grep -q stops reading at its match, and under pipefail the writer's broken pipe
+            # would count as a failure.
+            verified=$(osslsigncode verify -CAfile "$keys/cert.pem" -in "$signed_installer" 2>&1)
+            grep -qx 'Signature verification: ok' <<<"$verified" || wine_problem "the signature does not verify"
+            listing=$("$builder" --list "$signed_installer" 2>&1)
+            grep -qx 'Signed: yes' <<<"$listing" || wine_problem "--list does not say 'Signed: yes': $(head -3 <<<"$listing")"
+            use_fake_desktop
+            run_silent "$signed_installer"
+            check_exit_code 0
+            # The page and the movie as the unsigned installer would write them. (Uninstall.exe is left out: it is the
+            # program entry, whose header the signing tool changed.)
+            same "$expect_dir/page.htm" "$base_unix/$title/$title.htm" "the page"
+            same "$expect_dir/Wallpaper.swf" "$base_unix/$title/Wallpaper.swf" "Wallpaper.swf"
+            check_temp_unchanged
+        fi
+        rm -rf "$keys"
     else
-        # Captured whole first: grep -q stops reading at its match, and under pipefail the writer's broken pipe
-        # would count as a failure.
-        verified=$(osslsigncode verify -CAfile "$keys/cert.pem" -in "$signed_installer" 2>&1)
-        grep -qx 'Signature verification: ok' <<<"$verified" || problem "the signature does not verify"
-        listing=$("$builder" --list "$signed_installer" 2>&1)
-        grep -qx 'Signed: yes' <<<"$listing" || problem "--list does not say 'Signed: yes': $(head -3 <<<"$listing")"
-        use_fake_desktop
-        run_silent "$signed_installer"
-        check_exit_code 0
-        # The page and the movie as the unsigned installer would write them. (Uninstall.exe is left out: it is the
-        # program entry, whose header the signing tool changed.)
-        same "$expect_dir/page.htm" "$base_unix/$title/$title.htm" "the page"
-        same "$expect_dir/entry-2" "$base_unix/$title/Wallpaper.swf" "Wallpaper.swf"
-        check_temp_unchanged
+        wine_problem "needs the movie installer, osslsigncode and openssl (scripts/deps.sh signing)"
     fi
-    rm -rf "$keys"
-else
-    problem "needs the movie installer, osslsigncode and openssl (scripts/deps.sh signing)"
-fi
-end
+    wine_end
+}
 
-finish
+wine_suite test_windows_code test_silent_installs test_failures test_title_out_of_the_folder test_uninstall \
+    test_signed_installer

@@ -5,6 +5,7 @@
 #include "installer/WallpaperPage.h"
 
 #include "InstallerTestSupport.h"
+#include "support/Message.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,6 @@ using namespace tessary;
 using namespace tessary::test;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 class InstallSequence : public ::testing::Test {
 protected:
@@ -156,7 +148,7 @@ TEST_F(InstallSequence, EmptyDocumentsFolderIsRefusedBeforeAnythingIsWritten) {
     char previous[4096];
     ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(::chdir(documents.Path().c_str()), 0);
-    const std::string error = ErrorOf([&] { RunInstallSequence(project, package, "", services); });
+    const std::string error = Message([&] { RunInstallSequence(project, package, "", services); });
     ASSERT_EQ(::chdir(previous), 0);
 
     EXPECT_EQ(error, NoDocumentsFolderMessage);
@@ -292,7 +284,7 @@ TEST_F(InstallSequence, FailurePartWayLeavesTheDocumentsFolderAsItWas) {
         const TProject project = SampleProject("Sea", "a.flv");
         auto damaged = PackageWithDamagedPlayer();
         TDecompileStream& package = c.DamagedPackage ? *damaged : Package(project);
-        const std::string error = ErrorOf([&] { RunInstallSequence(project, package, docs.Path() + "/", recording); });
+        const std::string error = Message([&] { RunInstallSequence(project, package, docs.Path() + "/", recording); });
 
         EXPECT_EQ(error.rfind(c.ErrorStart, 0), 0u) << c.Name << ": " << error;
         std::map<std::string, std::string> after;
@@ -313,7 +305,7 @@ TEST_F(InstallSequence, TitlesThatAreNoPlainFileNameAreRefusedBeforeAnythingIsWr
     for (const std::string& title : titles) {
         TProject project = valid;
         project.FileTitle = title;
-        EXPECT_EQ(ErrorOf([&] { RunInstallSequence(project, package, documents.Path() + "/", services); }),
+        EXPECT_EQ(Message([&] { RunInstallSequence(project, package, documents.Path() + "/", services); }),
                   InvalidTitleMessage(title))
             << title;
     }
@@ -363,7 +355,7 @@ TEST_F(InstallSequence, AnInstallerLackingAnEntryItInstallsIsDamagedAndWritesNoE
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto package = PackageOf(c.entries);
-        EXPECT_EQ(ErrorOf([&] {
+        EXPECT_EQ(Message([&] {
                       RunInstallSequence(SampleProject("Sea", c.movie), *package, documents.Path() + "/", services);
                   }),
                   "Stream read error");

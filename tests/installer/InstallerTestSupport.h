@@ -4,6 +4,7 @@
 
 #include "core/CompileUnit.h"
 #include "core/Exceptions.h"
+#include "core/InstallerPackage.h"
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
@@ -12,6 +13,7 @@
 #include "installer/InstallerFormUnit.h"
 #include "installer/Uninstall.h"
 
+#include "support/Environment.h"
 #include "support/TempDir.h"
 
 #include <cstdio>
@@ -49,32 +51,46 @@ inline void AddBytes(TCompileStream& writer, const std::string& bytes, bool comp
     writer.AddStream(s, compress);
 }
 
-// A generated installer as the maker lays it out: stub, project file, movie, and for a video the two player files.
-// projectEntry replaces the project file's bytes when given.
-// damagedMovie stores entry 2 plain, so that inflating it fails as a damaged entry does.
+// A generated installer as the maker lays it out, written with the core's installer writer: stub, project file,
+// movie, and for a video the two player files. projectEntry replaces the project file's bytes when given.
+// damagedMovie crafts what no writer makes: entry 2 stored plain, so that inflating it fails as a damaged entry does.
 inline std::string BuildInstaller(const TempDir& scratch, const std::string& path, const TProject& project,
                                   std::optional<std::string> projectEntry = std::nullopt, bool damagedMovie = false) {
-    if (!projectEntry) {
+    const std::string projectFile = scratch / "entry1.qvtx";
+    if (projectEntry) {
+        WriteFileText(projectFile, *projectEntry);
+    } else {
         TProject copy = project;
         copy.IniFileName = scratch / "{SAVE-WORK}";
-        copy.SaveToFile(scratch / "entry1.qvtx");
-        projectEntry = ReadFileText(scratch / "entry1.qvtx");
-        std::remove((scratch / "entry1.qvtx").c_str());
+        copy.SaveToFile(projectFile);
     }
     const bool video = !project.FlashFiles.Empty() && IsFlashVideo(project.FlashFiles[0]);
-    TCompileStream writer;
-    AddBytes(writer, StubBytes, false);
-    AddBytes(writer, *projectEntry, true);
-    if (damagedMovie)
+    if (damagedMovie) {
+        TCompileStream writer;
+        AddBytes(writer, StubBytes, false);
+        AddBytes(writer, ReadFileText(projectFile), true);
         AddBytes(writer, "not a zlib stream", false);
-    else
-        AddBytes(writer, video ? VideoBytes : MovieBytes, true);
-    if (video) {
-        AddBytes(writer, PlayerBytes, true);
-        AddBytes(writer, ScriptBytes, true);
+        const auto& bytes = writer.Compile().Bytes();
+        WriteWholeFile(path, bytes.data(), bytes.size());
+        std::remove(projectFile.c_str());
+        return path;
     }
-    const auto& bytes = writer.Compile().Bytes();
-    WriteWholeFile(path, bytes.data(), bytes.size());
+    TInstallerWriter writer(path, {});
+    const auto add = [&](TInstallerEntry entry, const std::string& bytes) {
+        const std::string part = scratch / ("entry" + std::to_string(EntryIndex(entry)));
+        WriteFileText(part, bytes);
+        writer.Add(entry, part);
+        std::remove(part.c_str());
+    };
+    add(TInstallerEntry::Program, StubBytes);
+    writer.Add(TInstallerEntry::Project, projectFile);
+    add(TInstallerEntry::Movie, video ? VideoBytes : MovieBytes);
+    if (video) {
+        add(TInstallerEntry::Player, PlayerBytes);
+        add(TInstallerEntry::Script, ScriptBytes);
+    }
+    writer.Commit();
+    std::remove(projectFile.c_str());
     return path;
 }
 
@@ -212,32 +228,6 @@ public:
 
 private:
     TRecordingActiveDesktop& FDesktop;
-};
-
-// Environment variables set for one test and restored afterwards.
-class TEnvironment {
-public:
-    ~TEnvironment() {
-        for (auto& [name, value] : FSaved) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-    void Set(const std::string& name, const std::string& value) {
-        Save(name);
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
-
-private:
-    void Save(const std::string& name) {
-        if (FSaved.count(name))
-            return;
-        const char* v = std::getenv(name.c_str());
-        FSaved[name] = v ? std::optional<std::string>(v) : std::nullopt;
-    }
-    std::map<std::string, std::optional<std::string>> FSaved;
 };
 
 // A user whose temporary folder and documents folder are scratch folders.

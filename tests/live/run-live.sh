@@ -5,48 +5,32 @@
 # navigated, the bounds, pausing under a full-screen window, reloading, quitting, and rebuilding after the shell
 # restarts; and the exit codes of --check.
 #
-#   tests/live/run-live.sh WINDOWS_BUILD      (ends with "N passed, M failed")
+#   tests/live/run-live.sh NATIVE_BUILD WINE_PROGRAMS      (ends with "N passed, M failed")
+#
+# WINE_PROGRAMS is the Windows build this machine's Wine runs, with the fake shell and runtime in live-fakes/ (`make
+# wine-programs`).
 set -uo pipefail
-[ $# -eq 1 ] || { echo "Usage: $0 WINDOWS_BUILD" >&2; exit 2; }
-repo=$(realpath "$(dirname "$0")/../..")
-win=$(realpath -m "$1")
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
 fi
 
-# shellcheck source=../../scripts/wine-env.sh
-source "$repo/scripts/wine-env.sh"
-# The shared harness's case functions where it has them; these small ones otherwise.
-if ! declare -F wine_begin >/dev/null; then
-    passed=0 failed=0
-    wine_begin() { case_name=$1; problems=(); }
-    wine_problem() { problems+=("$*"); }
-    wine_end() {
-        if [ ${#problems[@]} -eq 0 ]; then passed=$((passed + 1)); echo "PASS  $case_name"
-        else failed=$((failed + 1)); echo "FAIL  $case_name"; printf '        %s\n' "${problems[@]}"; fi
-    }
-    wine_finish() { echo "$passed passed, $failed failed"; [ "$failed" -eq 0 ]; exit; }
-    wine_abort() { echo "FAIL  preparation: $*"; failed=$((failed + 1)); wine_finish; }
-fi
-
+# shellcheck source-path=SCRIPTDIR source=../../scripts/wine-env.sh
+source "$(dirname "$0")/../../scripts/wine-env.sh"
+wine_suite_args "$@"
 wine_env_install || wine_abort "Wine could not be installed"
-arch=i686 host_build=$win runtime_arch=x86
+runtime_arch=x86
 if [ "$WINE_BITS" = 64 ]; then
-    arch=x86_64 host_build=$win/x64 runtime_arch=x64
+    runtime_arch=x64
     echo "NOTE  testing the 64-bit copy of TessaryLive.exe (the product is the i686 build)"
 fi
-toolchain=$repo/cmake/mingw-$arch.cmake
-{ [ -f "$host_build/CMakeCache.txt" ] ||
-    cmake -S "$repo" -B "$host_build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null; } &&
-    cmake --build "$host_build" -j 2 --target tessary_live_exe >/dev/null || wine_abort "cannot build TessaryLive.exe"
-fakes=$win/wine-live-fakes-$arch
-cmake -S "$repo/tests/live/wine" -B "$fakes" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$repo/tests/win32/mingw-tests.cmake" -DTESSARY_TEST_ARCH=$arch >/dev/null &&
-    cmake --build "$fakes" -j 2 >/dev/null || wine_abort "cannot build the fake shell and runtime"
+host_build=$programs
+fakes=$programs/live-fakes
+[ -f "$host_build/live/TessaryLive.exe" ] && [ -f "$fakes/fake-shell.exe" ] ||
+    wine_abort "no TessaryLive.exe or fake shell in $programs (make wine-programs)"
 
-wine_env_create "$win/wine-live" || wine_abort "cannot create the Wine prefix"
+wine_env_create "$programs/wine-live" || wine_abort "cannot create the Wine prefix"
 trap wine_env_stop EXIT
-work=$win/wine-live/work
+work=$programs/wine-live/work
 mkdir -p "$work"
 shell_exe=$fakes/fake-shell.exe
 

@@ -8,12 +8,12 @@
 #include "maker/MainFormUnit.h"
 #include "ui/headless/Headless.h"
 
+#include "support/Environment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +47,7 @@ class MakerFixture : public ::testing::Test {
 protected:
     TempDir folder; // the maker's folder
     TempDir temp;   // the user's temporary folder
+    TEnvironment env;
     THeadless h;
     std::vector<std::string> flashCalls;
     std::optional<std::string> failOn;
@@ -54,9 +55,7 @@ protected:
     std::string stub = "MZ stand-in installer program";
 
     void SetUp() override {
-        const char* old = std::getenv("TMPDIR");
-        FOldTemp = old ? std::optional<std::string>(old) : std::nullopt;
-        ::setenv("TMPDIR", temp.Path().c_str(), 1);
+        env.Set("TMPDIR", temp.Path());
         WriteFileText(folder / "installer.dat", stub);
         WriteFileText(folder / "FLVPlayer.swf", "FWS player");
         WriteFileText(folder / "swfobject.js", "function SWFObject(){}");
@@ -72,10 +71,6 @@ protected:
     }
     void TearDown() override {
         form.reset();
-        if (FOldTemp)
-            ::setenv("TMPDIR", FOldTemp->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
     }
 
     TMainForm& Open(std::vector<std::string> params = {}) {
@@ -103,9 +98,6 @@ protected:
 
     std::string Guid() const { return form->GUIDLabel.Caption().substr(6); }
     std::vector<std::string> ErrorBoxes() const { return h.Dialogs.ErrorTexts(); }
-
-private:
-    std::optional<std::string> FOldTemp;
 };
 
 } // namespace tessary::test

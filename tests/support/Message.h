@@ -1,8 +1,7 @@
-// The message of the exception that an action raises, or "(no error)".
+// The message of the exception that an action raises (the core's or the standard library's), or "(no error)".
 #pragma once
 
-#include "core/Exceptions.h"
-
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -11,7 +10,7 @@ namespace tessary::test {
 inline std::string Message(const std::function<void()>& f) {
     try {
         f();
-    } catch (const Exception& e) {
+    } catch (const std::exception& e) {
         return e.what();
     }
     return "(no error)";

@@ -5,11 +5,11 @@
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
 
+#include "support/Environment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -26,6 +26,7 @@ class BuilderFixture : public ::testing::Test {
 protected:
     TempDir dir;
     TempDir temp;
+    TEnvironment env;
     std::string data = dir.Path() + "/";
     // The builder copies these unread, so any bytes stand in for the real files.
     std::string stub = "MZ" + Repeat("stub program bytes ", 300);
@@ -39,15 +40,7 @@ protected:
         WriteFileText(dir / "swfobject.js", script);
         WriteFileText(dir / "sea.swf", movie);
         WriteFileText(dir / "CLIP.FLV", movie);
-        const char* old = std::getenv("TMPDIR");
-        FOldTemp = old ? old : "";
-        ::setenv("TMPDIR", temp.Path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (FOldTemp.empty())
-            ::unsetenv("TMPDIR");
-        else
-            ::setenv("TMPDIR", FOldTemp.c_str(), 1);
+        env.Set("TMPDIR", temp.Path());
     }
 
     static std::unique_ptr<TDecompileStream> ReadPackage(const std::string& path) {
@@ -66,9 +59,6 @@ protected:
         std::remove(path.c_str());
         return p;
     }
-
-private:
-    std::string FOldTemp;
 };
 
 } // namespace tessary::test

@@ -1,6 +1,6 @@
 // The command-line builder through its process interface: arguments, exit codes, messages and bytes.
-#include "core/CompileUnit.h"
 #include "core/FileSystem.h"
+#include "core/InstallerPackage.h"
 #include "core/SysUtils.h"
 
 #include "BuilderFixture.h"
@@ -326,15 +326,12 @@ TEST_F(Builder, ExtractWritesTheProjectTheMovieAndThePlayerFiles) {
     odd.SaveToFile(projectPath);
     const std::string oddInstaller = dir / "odd.exe";
     {
-        // The builder refuses such a title, so the installer is put together here.
-        TCompileStream writer;
-        for (const auto& [file, compress] : std::vector<std::pair<std::string, bool>>{
-                 {dir / "installer.dat", false}, {projectPath, true}, {dir / "sea.swf", true}}) {
-            TFileStream in(file, TFileStream::Mode::OpenReadShared);
-            writer.AddStream(in, compress);
-        }
-        const auto& bytes = writer.Compile().Bytes();
-        WriteWholeFile(oddInstaller, bytes.data(), bytes.size());
+        // The builder refuses such a title, so the installer is put together here, in the same layout.
+        TInstallerWriter writer(oddInstaller, {});
+        writer.Add(TInstallerEntry::Program, dir / "installer.dat");
+        writer.Add(TInstallerEntry::Project, projectPath);
+        writer.Add(TInstallerEntry::Movie, dir / "sea.swf");
+        writer.Commit();
     }
     r = Run({"--extract", oddInstaller, dir / "odd"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
