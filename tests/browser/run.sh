@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs two wallpapers with the real install sequence into a scratch documents folder, a Flash movie with the
-# overlay link and a looping Flash video, then plays each page in headless Chromium with Ruffle.
+# overlay link and a looping Flash video, then plays each page in headless Chromium with Ruffle: once with Ruffle's
+# script put in front of the page (as a browser with the Ruffle extension would), once as the live wallpaper host
+# plays it (the base folder mapped to its https host, live/RuffleBootstrap.js run at document creation).
 # Usage: tests/browser/run.sh NATIVE_BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -53,13 +55,14 @@ INI
 failed=0
 passed=0
 check() { # title expect extra...
-    local title=$1 expect=$2
+    local title=$1 expect=$2 live=""
     shift 2
+    case " $* " in *" --live "*) live=" live" ;; esac
     if TMPDIR="$browser_tmp" XDG_CONFIG_HOME="$browser_tmp" node "$root/tests/browser/check-wallpaper.mjs" "$work/Documents/Zizid Averovozos/$title" "$title.htm" \
-        --expect "$expect" "$@" --shots "$work/shots/$title"; then
+        --expect "$expect" "$@" --shots "$work/shots/$title$live"; then
         passed=$((passed + 1))
     else
-        echo "browser test: the $expect wallpaper \"$title\" did not play as it should (shots in $work/shots/$title)"
+        echo "browser test: the $expect wallpaper \"$title\" did not play as it should (shots in $work/shots/$title$live)"
         failed=$((failed + 1))
     fi
 }
@@ -68,5 +71,11 @@ make_project movie "Demo Movie" "$examples/demo.swf" 0 1
 make_project video "Demo Video" "$examples/demo.flv" 1 0
 check "Demo Movie" movie --overlay
 check "Demo Video" video --loop
+base="$work/Documents/Zizid Averovozos"
+if [ ! -f "$base/ruffle/ruffle.js" ]; then
+    "$root/scripts/copy-ruffle.sh" "$base/ruffle"
+fi
+check "Demo Movie" movie --overlay --live
+check "Demo Video" video --loop --live
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
