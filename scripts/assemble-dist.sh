@@ -16,6 +16,22 @@ copy_if "$windows/tools/builder/tessary-build.exe" "$dist/tessary-build.exe"
 if [ -d "$native/data/out" ]; then
     cp -f "$native"/data/out/* "$dist"/
 fi
+# The live wallpaper (Windows 10 and later): the host and the Ruffle files, packed into every installer when
+# live/files.txt lists them. Without the host (a build that has none) no list is written and installers carry none.
+root=$(cd "$(dirname "$0")/.." && pwd)
+rm -rf "$dist/live"
+if [ -f "$windows/live/TessaryLive.exe" ] && [ -d "$root/node_modules/@ruffle-rs/ruffle" ]; then
+    mkdir -p "$dist/live"
+    cp -f "$windows/live/TessaryLive.exe" "$dist/live/TessaryLive.exe"
+    "$root/scripts/copy-ruffle.sh" "$dist/live/ruffle"
+    {
+        echo TessaryLive.exe
+        grep -v -e '^#' -e '^$' "$root/live/ruffle-files.txt" | sed 's|^|ruffle/|'
+    } >"$dist/live/files.txt"
+    echo "dist: live wallpaper: $(tr '\n' ' ' <"$dist/live/files.txt")"
+else
+    echo "dist: no live wallpaper (needs $windows/live/TessaryLive.exe and npm's Ruffle; installers carry none)"
+fi
 echo "dist: $(cd "$dist" && ls | tr '\n' ' ')"
 
 failed=0
