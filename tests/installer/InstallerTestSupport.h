@@ -4,12 +4,14 @@
 
 #include "core/CompileUnit.h"
 #include "core/Exceptions.h"
+#include "core/FileSystem.h"
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "installer/ActiveDesktop.h"
 #include "installer/InstallSequence.h"
 #include "installer/InstallerFormUnit.h"
+#include "installer/LiveWallpaper.h"
 #include "installer/Uninstall.h"
 
 #include "support/TempDir.h"
@@ -52,8 +54,16 @@ inline void AddBytes(TCompileStream& writer, const std::string& bytes, bool comp
 // A generated installer as the maker lays it out: stub, project file, movie, and for a video the two player files.
 // projectEntry replaces the project file's bytes when given.
 // damagedMovie stores entry 2 plain, so that inflating it fails as a damaged entry does.
+// The live files of an installer: a manifest path and its bytes, the host first.
+using TLiveFileBytes = std::vector<std::pair<std::string, std::string>>;
+inline const TLiveFileBytes SampleLiveFiles = {{"TessaryLive.exe", "MZ live host"},
+                                               {"ruffle/ruffle.js", "window.RufflePlayer = {};"},
+                                               {"ruffle/LICENSE_MIT", "MIT licence"}};
+
+// live: the live entries behind the movie's (manifestText replaces their list when given).
 inline std::string BuildInstaller(const TempDir& scratch, const std::string& path, const TProject& project,
-                                  std::optional<std::string> projectEntry = std::nullopt, bool damagedMovie = false) {
+                                  std::optional<std::string> projectEntry = std::nullopt, bool damagedMovie = false,
+                                  const TLiveFileBytes& live = {}, std::optional<std::string> manifestText = {}) {
     if (!projectEntry) {
         TProject copy = project;
         copy.IniFileName = scratch / "{SAVE-WORK}";
@@ -72,6 +82,17 @@ inline std::string BuildInstaller(const TempDir& scratch, const std::string& pat
     if (video) {
         AddBytes(writer, PlayerBytes, true);
         AddBytes(writer, ScriptBytes, true);
+    } else if (!live.empty()) {
+        AddBytes(writer, "", true);
+        AddBytes(writer, "", true);
+    }
+    if (!live.empty()) {
+        std::string list;
+        for (const auto& file : live)
+            list += file.first + "\n";
+        AddBytes(writer, manifestText.value_or(list), true);
+        for (const auto& file : live)
+            AddBytes(writer, file.second, true);
     }
     const auto& bytes = writer.Compile().Bytes();
     WriteWholeFile(path, bytes.data(), bytes.size());
@@ -151,6 +172,8 @@ public:
         bool operator==(const TRemoval&) const = default;
     };
     std::vector<TRemoval> Removals;
+    ILiveSystem* LiveSystem = nullptr;
+    ILiveSystem* Live() override { return LiveSystem; }
 
     void WriteRegistration(const std::string& key, const std::vector<TRegistryValue>& values) override {
         if (FailWrites)
@@ -184,6 +207,45 @@ public:
     }
 };
 
+// The Live key, the Run value and the host as maps and a list of calls; the host answers --check with Check.
+class TRecordingLiveSystem : public ILiveSystem {
+public:
+    std::optional<std::string> Page;
+    std::vector<std::string> History;
+    bool LiveKey = false;
+    std::optional<std::string> RunValue;
+    std::optional<TColor> DesktopColour;
+    int Check = LiveCheckPlays;
+    bool StartWorks = true;
+    std::vector<std::string> Calls; // "--check <program>", "--quit <program>", "start <program>"
+
+    std::optional<std::string> ReadPage() override { return Page; }
+    std::vector<std::string> ReadHistory() override { return History; }
+    void WritePages(const std::string& page, const std::vector<std::string>& history) override {
+        Page = page;
+        History = history;
+        LiveKey = true;
+    }
+    void RemoveLiveKey() override {
+        Page.reset();
+        History.clear();
+        LiveKey = false;
+    }
+    void WriteRunValue(const std::string& command) override { RunValue = command; }
+    void RemoveRunValue() override { RunValue.reset(); }
+    int RunAndWait(const std::string& program, const std::string& argument) override {
+        Calls.push_back(argument + " " + program);
+        if (!FileExists(program))
+            return -1;
+        return argument == "--check" ? Check : 0;
+    }
+    bool Start(const std::string& program) override {
+        Calls.push_back("start " + program);
+        return StartWorks && FileExists(program);
+    }
+    void SetDesktopColour(TColor colour) override { DesktopColour = colour; }
+};
+
 // The installer's own file, its pauses and its Active Desktop, for a wizard under test.
 class TFakePlatform : public IInstallerPlatform {
 public:
@@ -209,6 +271,8 @@ public:
     void Pause(int milliseconds) override { Pauses.push_back(milliseconds); }
     void Warning(const std::string& message) override { Warnings.push_back(message); }
     IActiveDesktopFactory& ActiveDesktop() override { return FDesktop; }
+    std::vector<TLiveOutcome> LiveResults;
+    void LiveResult(const TLiveOutcome& outcome) override { LiveResults.push_back(outcome); }
 
 private:
     TRecordingActiveDesktop& FDesktop;
