@@ -4,8 +4,8 @@
 // starts it; the uninstall switches the host to the wallpaper installed before, or takes the host away with the last.
 #pragma once
 
-#include "core/Colors.h"
-
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,9 +40,13 @@ public:
     virtual int RunAndWait(const std::string& program, const std::string& argument) = 0;
     // Starts program without arguments and does not wait; false when it cannot run.
     virtual bool Start(const std::string& program) = 0;
-    // Makes colour the desktop's colour, for this session and the next.
-    virtual void SetDesktopColour(TColor colour) = 0;
+    // Makes colour (a TColor: 0x00BBGGRR) the desktop's colour, for this session and the next. Not TColor itself:
+    // this header is included beside <windows.h>, whose colour macros clash with core/Colors.h.
+    virtual void SetDesktopColour(std::uint32_t colour) = 0;
 };
+
+// The Windows registry, processes and desktop colour; only in the Windows build.
+std::unique_ptr<ILiveSystem> NewLiveSystem();
 
 struct TLiveOutcome {
     enum class TKind { None, Playing, NoWebView2, NoDesktop, Failed };

@@ -5,6 +5,7 @@
 #include "core/Guid.h"
 #include "core/HandlesWin32.h"
 #include "core/SysUtils.h"
+#include "installer/LiveWallpaper.h"
 
 #include <windows.h>
 
@@ -85,6 +86,11 @@ public:
         }
         TKernelHandle thread(process.hThread), child(process.hProcess);
     }
+
+    ILiveSystem* Live() override { return FLive.get(); }
+
+private:
+    std::unique_ptr<ILiveSystem> FLive = NewLiveSystem();
 };
 
 } // namespace

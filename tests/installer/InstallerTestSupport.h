@@ -214,7 +214,7 @@ public:
     std::vector<std::string> History;
     bool LiveKey = false;
     std::optional<std::string> RunValue;
-    std::optional<TColor> DesktopColour;
+    std::optional<std::uint32_t> DesktopColour;
     int Check = LiveCheckPlays;
     bool StartWorks = true;
     std::vector<std::string> Calls; // "--check <program>", "--quit <program>", "start <program>"
@@ -243,7 +243,7 @@ public:
         Calls.push_back("start " + program);
         return StartWorks && FileExists(program);
     }
-    void SetDesktopColour(TColor colour) override { DesktopColour = colour; }
+    void SetDesktopColour(std::uint32_t colour) override { DesktopColour = colour; }
 };
 
 // The installer's own file, its pauses and its Active Desktop, for a wizard under test.

@@ -115,7 +115,7 @@ TEST_F(LiveWallpaper, ActiveDesktopAndTheHostsAnswerDecideWhatTheUserGets) {
         const TLiveOutcome& outcome = recording.LiveResults[0];
         EXPECT_EQ(outcome.Kind, c.Kind);
         EXPECT_EQ(outcome.DesktopColourSet, c.Colour);
-        EXPECT_EQ(machine.DesktopColour, c.Colour ? std::optional<TColor>(project.BackgroundColor) : std::nullopt);
+        EXPECT_EQ(machine.DesktopColour, c.Colour ? std::optional<std::uint32_t>(project.BackgroundColor) : std::nullopt);
         const std::string reason = c.Check == 2 ? noRuntime : noDesktop;
         EXPECT_EQ(LiveOutcomeText(outcome), *c.Text ? c.Text : reason + (c.Colour ? colour : ""));
         // Whatever the answer, the files are in place and the page is named; only a host that plays is started.
