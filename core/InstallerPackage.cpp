@@ -5,7 +5,6 @@
 #include "core/SysUtils.h"
 
 #include <algorithm>
-#include <set>
 
 namespace tessary {
 
@@ -39,7 +38,6 @@ bool IsPlainPathPart(std::string_view part) {
 
 std::vector<std::string> ParseLiveManifest(std::string_view text) {
     std::vector<std::string> paths;
-    std::set<std::string> seen;
     if (text.empty() || text.back() != '\n')
         throw EReadError();
     text.remove_suffix(1);
@@ -54,8 +52,10 @@ std::vector<std::string> ParseLiveManifest(std::string_view text) {
                 throw EReadError();
             at = slash + 1;
         }
-        if (!seen.insert(UpperCase(std::string(path))).second)
-            throw EReadError();
+        // A few names: a linear search keeps the installer free of a tree's code.
+        for (const auto& earlier : paths)
+            if (SameText(earlier, path))
+                throw EReadError();
         paths.emplace_back(path);
     }
     if (paths.front() != LiveHostFileName)
