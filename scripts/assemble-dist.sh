@@ -21,13 +21,7 @@ fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 rm -rf "$dist/live"
 if [ -f "$windows/live/TessaryLive.exe" ] && [ -d "$root/node_modules/@ruffle-rs/ruffle" ]; then
-    mkdir -p "$dist/live"
-    cp -f "$windows/live/TessaryLive.exe" "$dist/live/TessaryLive.exe"
-    "$root/scripts/copy-ruffle.sh" "$dist/live/ruffle"
-    {
-        echo TessaryLive.exe
-        grep -v -e '^#' -e '^$' "$root/live/ruffle-files.txt" | sed 's|^|ruffle/|'
-    } >"$dist/live/files.txt"
+    "$root/scripts/assemble-live.sh" "$dist/live" "$windows/live/TessaryLive.exe"
     echo "dist: live wallpaper: $(tr '\n' ' ' <"$dist/live/files.txt")"
 else
     echo "dist: no live wallpaper (needs $windows/live/TessaryLive.exe and npm's Ruffle; installers carry none)"

@@ -19,8 +19,14 @@ printf 'XDG_DOCUMENTS_DIR="%s"\n' "$work/Documents" >"$work/config/user-dirs.dir
 
 examples="$build/data/examples"
 out="$build/data/out"
-# The stub is never run here: the install runs natively, so any bytes stand in for installer.exe.
+# The stub is never run here: the install runs natively, so any bytes stand in for installer.exe, and for the live
+# host, which is never run either. The data folder holds the live files as dist/ does, so the install writes the
+# Ruffle files into the base folder itself.
 printf 'MZ stand-in' >"$work/stub.dat"
+data="$work/data"
+mkdir -p "$data"
+cp "$out"/* "$data"/
+"$root/scripts/assemble-live.sh" "$data/live" "$work/stub.dat"
 
 make_project() { # name title movie loop showtext
     cat >"$work/$1.ini" <<INI
@@ -48,7 +54,7 @@ Loop=$4
 INI
     printf 'Made with Quorvex Tessary\r\n' >"$work/$1.txt"
     "$build/tools/project/tessary-make-project" "$work/$1.qvtx" "$work/$1.ini" /dev/null "$work/$1.txt"
-    "$build/tools/builder/tessary-build" "$work/$1.qvtx" --stub "$work/stub.dat" --data "$out" >/dev/null
+    "$build/tools/builder/tessary-build" "$work/$1.qvtx" --stub "$work/stub.dat" --data "$data" >/dev/null
     "$build/tests/browser/tessary-install-here" "$work/$1.exe" "$work/$1.log"
 }
 
@@ -72,9 +78,12 @@ make_project video "Demo Video" "$examples/demo.flv" 1 0
 check "Demo Movie" movie --overlay
 check "Demo Video" video --loop
 base="$work/Documents/Zizid Averovozos"
-if [ ! -f "$base/ruffle/ruffle.js" ]; then
-    "$root/scripts/copy-ruffle.sh" "$base/ruffle"
-fi
+for file in TessaryLive.exe ruffle/ruffle.js; do
+    if [ ! -f "$base/$file" ]; then
+        echo "browser test: the install did not write $file into the base folder"
+        failed=$((failed + 1))
+    fi
+done
 check "Demo Movie" movie --overlay --live
 check "Demo Video" video --loop --live
 echo "$passed passed, $failed failed"

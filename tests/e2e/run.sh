@@ -556,14 +556,9 @@ run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 live_key='HKCU\Software\Tessary\Live'
 live_data=$work/data-live
 rm -rf "$live_data"
-mkdir -p "$live_data/live"
+mkdir -p "$live_data"
 cp "$data"/* "$live_data"/
-cp "$tests_build/live-standin.exe" "$live_data/live/TessaryLive.exe"
-if [ -f "$repo/node_modules/@ruffle-rs/ruffle/ruffle.js" ] && "$repo/scripts/copy-ruffle.sh" "$live_data/live/ruffle"; then
-    {
-        echo TessaryLive.exe
-        grep -v -e '^#' -e '^$' "$repo/live/ruffle-files.txt" | sed 's|^|ruffle/|'
-    } >"$live_data/live/files.txt"
+if "$repo/scripts/assemble-live.sh" "$live_data/live" "$tests_build/live-standin.exe"; then
     live_ready=1
 else
     live_ready=0
