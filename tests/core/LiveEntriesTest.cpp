@@ -49,26 +49,26 @@ TEST(LiveManifest, AcceptsRelativePlainPathsAndRefusesTheRest) {
     EXPECT_EQ(LiveManifestText({"TessaryLive.exe", "ruffle/a.js"}), "TessaryLive.exe\nruffle/a.js\n");
     EXPECT_EQ(ParseLiveManifest("TessaryLive.exe\n"), std::vector<std::string>{"TessaryLive.exe"});
     const char* refused[] = {
-        "",                                          // no files at all
-        "TessaryLive.exe",                           // cut short: no line end
-        "ruffle/ruffle.js\nTessaryLive.exe\n",       // the host must come first
-        "TessaryLive.exe\n\nruffle/a.js\n",          // an empty line
-        "TessaryLive.exe\n../evil.exe\n",            // out of the base folder
-        "TessaryLive.exe\nruffle/../../evil.exe\n",  // out of it further down
-        "TessaryLive.exe\n./a.js\n",                 // "."
-        "TessaryLive.exe\n/etc/passwd\n",            // absolute
-        "TessaryLive.exe\nC:/Windows/evil.dll\n",    // a drive
-        "TessaryLive.exe\nC:evil.dll\n",             // a drive, relative to its current folder
-        "TessaryLive.exe\nruffle\\..\\evil.dll\n",   // Windows delimiters
-        "TessaryLive.exe\n\\\\server\\share\\x\n",   // a network path
-        "TessaryLive.exe\nruffle//a.js\n",           // an empty folder name
-        "TessaryLive.exe\nruffle/a.js/\n",           // an empty file name
-        "TessaryLive.exe\nruffle/ a.js\n",           // a name Windows would trim
-        "TessaryLive.exe\nruffle/a.\n",              // a name Windows would cut
-        "TessaryLive.exe\nruffle/NUL.js\n",          // a device
-        "TessaryLive.exe\nruffle/a\r.js\n",          // a control character
+        "",                                            // no files at all
+        "TessaryLive.exe",                             // cut short: no line end
+        "ruffle/ruffle.js\nTessaryLive.exe\n",         // the host must come first
+        "TessaryLive.exe\n\nruffle/a.js\n",            // an empty line
+        "TessaryLive.exe\n../evil.exe\n",              // out of the base folder
+        "TessaryLive.exe\nruffle/../../evil.exe\n",    // out of it further down
+        "TessaryLive.exe\n./a.js\n",                   // "."
+        "TessaryLive.exe\n/etc/passwd\n",              // absolute
+        "TessaryLive.exe\nC:/Windows/evil.dll\n",      // a drive
+        "TessaryLive.exe\nC:evil.dll\n",               // a drive, relative to its current folder
+        "TessaryLive.exe\nruffle\\..\\evil.dll\n",     // Windows delimiters
+        "TessaryLive.exe\n\\\\server\\share\\x\n",     // a network path
+        "TessaryLive.exe\nruffle//a.js\n",             // an empty folder name
+        "TessaryLive.exe\nruffle/a.js/\n",             // an empty file name
+        "TessaryLive.exe\nruffle/ a.js\n",             // a name Windows would trim
+        "TessaryLive.exe\nruffle/a.\n",                // a name Windows would cut
+        "TessaryLive.exe\nruffle/NUL.js\n",            // a device
+        "TessaryLive.exe\nruffle/a\r.js\n",            // a control character
         "TessaryLive.exe\nruffle/a.js\nRUFFLE/A.JS\n", // twice, as Windows compares names
-        "TessaryLive.exe\nTessaryLive.exe\n",        // the host twice
+        "TessaryLive.exe\nTessaryLive.exe\n",          // the host twice
     };
     for (const char* text : refused) {
         SCOPED_TRACE(text);

@@ -62,9 +62,9 @@ TEST_F(LiveWallpaper, ActiveDesktopAndTheHostsAnswerDecideWhatTheUserGets) {
         TDesktop Desktop;
         int Check;
         TLiveOutcome::TKind Kind;
-        bool Throws;  // EWallpaperNotApplied, as without the live wallpaper
-        bool Warns;   // the Active Desktop warning box
-        bool Colour;  // the background colour made the desktop's
+        bool Throws;      // EWallpaperNotApplied, as without the live wallpaper
+        bool Warns;       // the Active Desktop warning box
+        bool Colour;      // the background colour made the desktop's
         const char* Text; // what the finish page and the log say
     };
     using K = TLiveOutcome::TKind;
@@ -96,8 +96,8 @@ TEST_F(LiveWallpaper, ActiveDesktopAndTheHostsAnswerDecideWhatTheUserGets) {
         shell.CreateResult = c.Desktop == TDesktop::Missing ? THResult(0x80040154) : 0;
         shell.SetWallpaperResult = c.Desktop == TDesktop::CallsFail ? THResult(0x80004001) : 0;
         const TProject project = SampleProject("Sea", "a.swf");
-        const std::string file = BuildInstaller(scratch, scratch / "live.exe", project, std::nullopt, false,
-                                                SampleLiveFiles);
+        const std::string file =
+            BuildInstaller(scratch, scratch / "live.exe", project, std::nullopt, false, SampleLiveFiles);
         TFileStream in(file, TFileStream::Mode::OpenReadShared);
         TDecompileStream package;
         package.Decompile(in);
@@ -115,7 +115,8 @@ TEST_F(LiveWallpaper, ActiveDesktopAndTheHostsAnswerDecideWhatTheUserGets) {
         const TLiveOutcome& outcome = recording.LiveResults[0];
         EXPECT_EQ(outcome.Kind, c.Kind);
         EXPECT_EQ(outcome.DesktopColourSet, c.Colour);
-        EXPECT_EQ(machine.DesktopColour, c.Colour ? std::optional<std::uint32_t>(project.BackgroundColor) : std::nullopt);
+        EXPECT_EQ(machine.DesktopColour,
+                  c.Colour ? std::optional<std::uint32_t>(project.BackgroundColor) : std::nullopt);
         const std::string reason = c.Check == 2 ? noRuntime : noDesktop;
         EXPECT_EQ(LiveOutcomeText(outcome), *c.Text ? c.Text : reason + (c.Colour ? colour : ""));
         // Whatever the answer, the files are in place and the page is named; only a host that plays is started.
@@ -215,10 +216,10 @@ TEST_F(LiveWallpaper, InstallersWithoutLiveFilesAndMachinesWithoutTheLiveSideCha
 }
 
 TEST_F(LiveWallpaper, ADamagedListOfLiveFilesRefusesTheInstallBeforeAnythingIsWritten) {
-    for (const char* manifest : {"TessaryLive.exe\n../../evil.exe\nruffle/LICENSE_MIT\n",
-                                 "TessaryLive.exe\nC:/evil.exe\nruffle/LICENSE_MIT\n",
-                                 "TessaryLive.exe\n/evil.exe\nruffle/LICENSE_MIT\n",
-                                 "TessaryLive.exe\nruffle/ruffle.js\nruffle/LICENSE_MIT\nruffle/more.js\n"}) {
+    for (const char* manifest :
+         {"TessaryLive.exe\n../../evil.exe\nruffle/LICENSE_MIT\n", "TessaryLive.exe\nC:/evil.exe\nruffle/LICENSE_MIT\n",
+          "TessaryLive.exe\n/evil.exe\nruffle/LICENSE_MIT\n",
+          "TessaryLive.exe\nruffle/ruffle.js\nruffle/LICENSE_MIT\nruffle/more.js\n"}) {
         SCOPED_TRACE(manifest);
         EXPECT_THROW(Install("Sea", SampleLiveFiles, std::string(manifest)), Exception);
         EXPECT_FALSE(std::filesystem::exists(Base()));

@@ -390,8 +390,8 @@ TEST_F(Wizard, TheFinishPageSaysWhetherTheLiveWallpaperPlays) {
         live.Check = c.Check;
         fake.System.LiveSystem = &live;
         fake.Desktop.CreateResult = c.Create;
-        fake.Module = BuildInstaller(packages, packages / "live-setup.exe", SampleProject("Sea", "a.swf"),
-                                     std::nullopt, false, SampleLiveFiles);
+        fake.Module = BuildInstaller(packages, packages / "live-setup.exe", SampleProject("Sea", "a.swf"), std::nullopt,
+                                     false, SampleLiveFiles);
         TInstallerForm f(run.Application, fake);
         run.Application.Run(f);
         ASSERT_TRUE(run.Click(f.InfoNextBtn));
