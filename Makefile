@@ -12,7 +12,7 @@ FUZZ_SMOKE_SECONDS ?= 10
 .PHONY: demo test native windows dist deps test-deps sanitize fuzz fuzz-smoke wine-programs test-wine bench clean
 
 deps:
-	scripts/deps.sh build win pictures help
+	scripts/deps.sh build win pictures help npm
 
 native: deps
 	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -22,7 +22,9 @@ windows: deps
 	cmake -S . -B $(WINDOWS) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
 	cmake --build $(WINDOWS) -j $(JOBS)
 
+# The Ruffle files of the live wallpaper come from npm (package-lock.json pins them).
 dist: native windows
+	scripts/npm-deps.sh
 	scripts/assemble-dist.sh $(NATIVE) $(WINDOWS) $(DIST)
 
 demo: dist

@@ -1,6 +1,11 @@
 // Reading an installer. Writing lives in InstallerPackageWrite.cpp, so that the installer links no compressor.
 #include "core/InstallerPackage.h"
 
+#include "core/Exceptions.h"
+#include "core/SysUtils.h"
+
+#include <algorithm>
+
 namespace tessary {
 
 std::string InstalledFileName(TInstallerEntry entry, bool video) {
@@ -14,6 +19,80 @@ std::string InstalledFileName(TInstallerEntry entry, bool video) {
     default:
         return std::string();
     }
+}
+
+std::string LiveManifestText(const std::vector<std::string>& paths) {
+    std::string text;
+    for (const auto& path : paths)
+        text += path + "\n";
+    return text;
+}
+
+namespace {
+// One folder or file name of a manifest path: a name Windows keeps exactly as written, so that the file lands where
+// the manifest says and nowhere else.
+bool IsPlainPathPart(std::string_view part) {
+    return IsPlainFileName(part) && Trim(part) == part;
+}
+} // namespace
+
+std::vector<std::string> ParseLiveManifest(std::string_view text) {
+    std::vector<std::string> paths;
+    if (text.empty() || text.back() != '\n')
+        throw EReadError();
+    text.remove_suffix(1);
+    for (std::size_t from = 0; from <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        const std::string_view path = text.substr(from, end - from);
+        from = end + 1;
+        // Every part between "/" must be a plain name: this refuses "", ".", "..", "\\", "C:" and a leading "/".
+        for (std::size_t at = 0; at <= path.size();) {
+            const std::size_t slash = std::min(path.find('/', at), path.size());
+            if (!IsPlainPathPart(path.substr(at, slash - at)))
+                throw EReadError();
+            at = slash + 1;
+        }
+        // A few names: a linear search keeps the installer free of a tree's code.
+        for (const auto& earlier : paths)
+            if (SameText(earlier, path))
+                throw EReadError();
+        paths.emplace_back(path);
+    }
+    if (paths.front() != LiveHostFileName)
+        throw EReadError();
+    return paths;
+}
+
+std::vector<std::string> ReadLiveManifest(TDecompileStream& installer) {
+    const std::int32_t manifest = EntryIndex(TInstallerEntry::LiveManifest);
+    if (installer.Count() <= manifest)
+        return {};
+    // A list of a few file names; a claim of more is damage, not something to allocate for.
+    if (installer.Size(manifest) > 65536)
+        throw EReadError();
+    const std::unique_ptr<TMemoryStream> text = installer.GetStream(manifest, true);
+    const auto& bytes = text->Bytes();
+    std::vector<std::string> paths =
+        ParseLiveManifest(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    installer.RequireEntry(LiveFileEntryIndex(paths.size() - 1));
+    return paths;
+}
+
+std::vector<std::string> LiveManifestFolders(const std::vector<std::string>& paths) {
+    std::vector<std::string> folders;
+    for (const auto& path : paths)
+        for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+            if (std::find(folders.begin(), folders.end(), path.substr(0, slash)) == folders.end())
+                folders.push_back(path.substr(0, slash));
+    return folders;
+}
+
+std::string LiveFilePath(const std::string& folder, const std::string& manifestPath) {
+    std::string path = folder + manifestPath;
+    for (std::size_t i = folder.size(); i < path.size(); ++i)
+        if (path[i] == '/')
+            path[i] = PathDelim;
+    return path;
 }
 
 void ExtractInstallerEntry(TDecompileStream& installer, TInstallerEntry entry, const std::string& path,

@@ -18,6 +18,28 @@ void TInstallerWriter::Add(TInstallerEntry entry, const std::string& path) {
     FPackage->AddStream(file, IsCompressedEntry(entry));
 }
 
+void TInstallerWriter::AddEmpty(TInstallerEntry entry) {
+    if (EntryIndex(entry) != FPackage->Count())
+        throw std::logic_error("installer entries out of order");
+    TMemoryStream empty;
+    FPackage->AddStream(empty, IsCompressedEntry(entry));
+}
+
+void TInstallerWriter::AddLiveFiles(const std::vector<std::string>& paths, const std::string& folder) {
+    const std::string text = LiveManifestText(paths);
+    // What the installer would refuse is refused here, before it is packed.
+    ParseLiveManifest(text);
+    if (FPackage->Count() != EntryIndex(TInstallerEntry::LiveManifest))
+        throw std::logic_error("installer entries out of order");
+    TMemoryStream manifest;
+    manifest.Write(text.data(), static_cast<std::int64_t>(text.size()));
+    FPackage->AddStream(manifest, true);
+    for (const auto& path : paths) {
+        TFileStream file(LiveFilePath(folder, path), TFileStream::Mode::OpenReadShared);
+        FPackage->AddStream(file, true);
+    }
+}
+
 void TInstallerWriter::Commit() {
     FPackage->Finish();
     FFile->Commit();

@@ -105,6 +105,9 @@ TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& pac
     if (documentsFolder.empty())
         throw Exception(NoDocumentsFolderMessage);
     const bool video = IsFlashVideo(project.FlashFiles.Empty() ? std::string() : project.FlashFiles[0]);
+    // A damaged list of live files is a damaged installer: refused before anything is written.
+    ILiveSystem* live = services.Uninstall().Live();
+    const std::vector<std::string> liveFiles = live ? ReadLiveManifest(package) : std::vector<std::string>{};
 
     TInstallResult result;
     TInstallUndo undo;
@@ -173,6 +176,7 @@ TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& pac
     record.Page = widePagePath;
     record.Files = result.Files;
     record.Files.push_back(UninstallRecordFileName);
+    record.LiveFiles = liveFiles;
     if (earlier) {
         // Files of the earlier install that this one did not write again are still ours to remove.
         for (const auto& name : earlier->Files)
@@ -196,22 +200,37 @@ TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& pac
     services.Uninstall().WriteRegistration(record.Key, UninstallRegistration(title, result.Folder, bytes));
     undo.Keep();
 
-    if (Failed(desktop.CreateResult))
-        throw EWallpaperNotApplied(shell.ErrorText(desktop.CreateResult) +
-                                   ", ClassID: " + GuidToString(CLSID_ActiveDesktop));
-    if (!desktop.Object)
-        throw EWallpaperNotApplied("Interface not supported");
-    {
+    // Active Desktop first, as always; what went wrong waits until the live wallpaper has had its turn.
+    std::string notApplied; // the object could not be created or lacks the interface
+    std::string warning;    // SetWallpaper or ApplyChanges failed
+    if (Failed(desktop.CreateResult)) {
+        notApplied = shell.ErrorText(desktop.CreateResult) + ", ClassID: " + GuidToString(CLSID_ActiveDesktop);
+    } else if (!desktop.Object) {
+        notApplied = "Interface not supported";
+    } else {
         // Both calls are made as always; the first failure is the one the user hears about.
         const THResult setResult = desktop.Object->SetWallpaper(widePagePath, 0);
         const THResult applyResult = desktop.Object->ApplyChanges(AD_APPLY_ALL | AD_APPLY_FORCE);
         const THResult failure = Failed(setResult) ? setResult : applyResult;
         result.WallpaperSet = !Failed(failure);
         if (!result.WallpaperSet)
-            services.Warning("The wallpaper has been installed, but it could not be set as your desktop "
-                             "wallpaper:\r\n" +
-                             shell.ErrorText(failure) +
-                             "\r\n\r\nYou may choose it in Desktop Settings of your Windows system.");
+            warning = "The wallpaper has been installed, but it could not be set as your desktop wallpaper:\r\n" +
+                      shell.ErrorText(failure) +
+                      "\r\n\r\nYou may choose it in Desktop Settings of your Windows system.";
+    }
+    if (!liveFiles.empty()) {
+        result.Live = InstallLiveWallpaper(package, liveFiles, base + PathDelim, result.PagePath, *live);
+        if (!result.Live.Plays() && !result.WallpaperSet) {
+            live->SetDesktopColour(project.BackgroundColor);
+            result.Live.DesktopColourSet = true;
+        }
+        services.LiveResult(result.Live);
+    }
+    if (!result.Live.Plays()) {
+        if (!notApplied.empty())
+            throw EWallpaperNotApplied(notApplied);
+        if (!warning.empty())
+            services.Warning(warning);
     }
     services.SetProgress(100);
     services.Pause(50);

@@ -5,6 +5,7 @@
 
 #include "core/Exceptions.h"
 #include "installer/ActiveDesktop.h"
+#include "installer/LiveWallpaper.h"
 #include "installer/Uninstall.h"
 
 #include <string>
@@ -27,6 +28,9 @@ public:
     virtual void Warning(const std::string& message) = 0;
     virtual IActiveDesktopFactory& ActiveDesktop() = 0;
     virtual IUninstallSystem& Uninstall() = 0;
+    // How the live wallpaper came out, when the installer carries one: after the Active Desktop step, before its
+    // warning or failure (which a playing live wallpaper makes no failure).
+    virtual void LiveResult(const TLiveOutcome& outcome) { (void)outcome; }
 };
 
 // The Active Desktop object could not be created or lacks its interface. Unlike every other failure the files stay
@@ -45,6 +49,7 @@ struct TInstallResult {
     std::string PagePath; // W, delimiter, title, ".htm"
     bool WallpaperSet = false;
     std::vector<std::string> Files; // bare names of the files this install wrote into the folder
+    TLiveOutcome Live;
 };
 
 // The message that refuses a title that is no plain file name.
@@ -57,6 +62,10 @@ std::string InvalidTitleMessage(const std::string& title);
 // file stays as it was). An Active Desktop object that cannot be created ("%s, ClassID: %s") or lacks the interface
 // ("Interface not supported") throws EWallpaperNotApplied with every file in place. A failing SetWallpaper or
 // ApplyChanges goes to Warning and the install completes.
+// When the package carries the live wallpaper and the uninstall system offers its side of the machine, the live
+// step follows the Active Desktop step (InstallLiveWallpaper). A live wallpaper that plays makes an Active Desktop
+// failure no failure: no warning, no exception. One that cannot play while Active Desktop failed too makes the
+// project's background colour the desktop's colour.
 TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& package,
                                   const std::string& documentsFolder, IInstallServices& services);
 

@@ -33,6 +33,8 @@ public:
     }
     IActiveDesktopFactory& ActiveDesktop() override { return FPlatform.ActiveDesktop(); }
     IUninstallSystem& Uninstall() override { return FPlatform.Uninstall(); }
+    void LiveResult(const TLiveOutcome& outcome) override { Live = outcome; }
+    TLiveOutcome Live;
 
 private:
     TInstallerForm& FForm;
@@ -213,6 +215,16 @@ void TInstallerForm::TimerTimer() {
         Application().ShowException(error);
         ShowFailurePage();
         return;
+    }
+    // Where Active Desktop showed the page the finish page stays as it was; otherwise it says what the desktop shows.
+    if (services.Live.Plays() || services.Live.DesktopColourSet) {
+        // Up to five lines, still above the check box.
+        Place(CompleteInfoLabel, 166, 64, 321, 60);
+        CompleteInfoLabel.SetCaption(std::string(FinishedInfo) + " " + LiveOutcomeText(services.Live));
+        if (services.Live.Plays()) {
+            RunCheckBox.SetChecked(false);
+            RunCheckBox.SetVisible(false);
+        }
     }
     PageControl.SetActivePage(FinishSheet);
 }

@@ -35,6 +35,8 @@ inline constexpr const char* ConfirmExitMessage =
     "You may run Setup again at another time to complete the installation.\r\n\r\n"
     "Exit Setup?";
 // The finish page after an install that failed and was taken back.
+// The finish page's first sentence when the live wallpaper decides what it says next.
+inline constexpr const char* FinishedInfo = "Setup has finished installing the wallpaper on your computer.";
 inline constexpr const char* FailedCaption = "The wallpaper was not installed";
 inline constexpr const char* FailedInfo = "Setup could not install the wallpaper and has removed the files it had "
                                           "written. You may run Setup again at another time.";

@@ -42,6 +42,7 @@ public:
     }
     IActiveDesktopFactory& ActiveDesktop() override { return FActiveDesktop; }
     IUninstallSystem& Uninstall() override { return FUninstall; }
+    void LiveResult(const TLiveOutcome& outcome) override { FLog.Add("Live wallpaper: " + LiveOutcomeText(outcome)); }
     bool WallpaperWarned = false;
 
 private:

@@ -3,10 +3,12 @@
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/IniFile.h"
+#include "core/InstallerPackage.h"
 #include "core/Streams.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "installer/InstallSequence.h"
+#include "installer/LiveWallpaper.h"
 #include "installer/SilentInstall.h"
 
 namespace tessary {
@@ -70,6 +72,12 @@ std::string UninstallRecordText(const TUninstallRecord& record) {
     ini.WriteInteger("Count", static_cast<std::int32_t>(record.Files.size()));
     for (std::size_t i = 0; i < record.Files.size(); ++i)
         ini.Write("File" + std::to_string(i), record.Files[i]);
+    if (!record.LiveFiles.empty()) {
+        ini.Section("Live");
+        ini.WriteInteger("Count", static_cast<std::int32_t>(record.LiveFiles.size()));
+        for (std::size_t i = 0; i < record.LiveFiles.size(); ++i)
+            ini.Write("File" + std::to_string(i), record.LiveFiles[i]);
+    }
     return ini.Text();
 }
 
@@ -89,6 +97,18 @@ TUninstallRecord ParseUninstallRecord(const std::string& text) {
         const std::string name = ini.ReadString("Files", "File" + std::to_string(i), "");
         if (IsPlainFileName(name))
             record.Files.push_back(name);
+    }
+    std::vector<std::string> live;
+    const std::int32_t liveCount = ini.ReadInteger("Live", "Count", 0);
+    for (std::int32_t i = 0; i < liveCount && i < 1000; ++i)
+        live.push_back(ini.ReadString("Live", "File" + std::to_string(i), ""));
+    if (!live.empty()) {
+        // The same checks as the package's list: nothing outside the base folder is touched.
+        try {
+            record.LiveFiles = ParseLiveManifest(LiveManifestText(live));
+        } catch (const EReadError&) {
+            throw Exception("Damaged uninstall record");
+        }
     }
     return record;
 }
@@ -175,8 +195,16 @@ int RunUninstall(const std::string& exePath, IUninstallUI* ui, const std::string
             throw EOSError("Cannot remove the entry \"" + record.Key + "\" from the list of installed programs.");
         log.Add("Removed: " + folder);
 
-        std::vector<std::string> folders{folder};
         const std::string base = ParentFolder(folder);
+        if (ILiveSystem* live = system.Live(); live && !record.LiveFiles.empty()) {
+            std::vector<std::string> lines;
+            UninstallLiveWallpaper(record.LiveFiles, base + PathDelim, folder + PathDelim + record.Title + ".htm",
+                                   *live, lines);
+            for (const auto& line : lines)
+                log.Add(line);
+        }
+
+        std::vector<std::string> folders{folder};
         if (SameText(ExtractFileName(base), WallpaperBaseFolder))
             folders.push_back(base);
         system.RemoveAfterExit(exePath, folders);

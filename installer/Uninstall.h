@@ -14,6 +14,8 @@
 
 namespace tessary {
 
+class ILiveSystem;
+
 inline constexpr const char* UninstallerFileName = "Uninstall.exe";
 inline constexpr const char* UninstallRecordFileName = "Uninstall.ini";
 inline constexpr const char* UninstallSwitch = "/UNINSTALL";
@@ -39,6 +41,8 @@ public:
     // Once this process has ended: deletes the program file (it cannot go while it runs), then each folder in the
     // order given, where it is empty. Returns at once.
     virtual void RemoveAfterExit(const std::string& program, const std::vector<std::string>& folders) = 0;
+    // The live wallpaper's side of the machine; none where there is no live wallpaper to look after.
+    virtual ILiveSystem* Live() { return nullptr; }
 };
 
 // The registry key of a wallpaper: one per title, as the title names the folder.
@@ -51,6 +55,9 @@ struct TUninstallRecord {
     std::u16string Page; // the page the install made the wallpaper
     std::vector<std::string> Files;
     std::optional<std::u16string> PreviousWallpaper; // absent: not known
+    // The live files this install put into the base folder (paths as the package's manifest lists them); empty
+    // when it set up no live wallpaper. Records written before have none.
+    std::vector<std::string> LiveFiles;
 };
 std::string UninstallRecordText(const TUninstallRecord& record);
 // Throws when the text is no record; names that are no bare file names are dropped.

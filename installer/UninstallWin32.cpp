@@ -5,6 +5,7 @@
 #include "core/HandlesWin32.h"
 #include "core/SysUtils.h"
 #include "core/SystemInfoUnit.h"
+#include "installer/LiveWallpaper.h"
 
 #include <windows.h>
 
@@ -84,6 +85,11 @@ public:
         }
         TKernelHandle thread(process.hThread), child(process.hProcess);
     }
+
+    ILiveSystem* Live() override { return FLive.get(); }
+
+private:
+    std::unique_ptr<ILiveSystem> FLive = NewLiveSystem();
 };
 
 } // namespace

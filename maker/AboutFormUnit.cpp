@@ -45,6 +45,11 @@ TAboutForm::TAboutForm(TForm& owner) : TForm(owner.Application(), &owner) {
         "its maker is not allowed and may be prosecuted.",
     }));
 
+    // The live wallpaper installs Ruffle's files; its licences ask for this credit.
+    CreditLabel.SetBounds(8, 202, 338, 26);
+    CreditLabel.SetWordWrap(true);
+    CreditLabel.SetCaption(RuffleCredit);
+
     OKBtn.SetBounds(139, 237, 75, 25);
     OKBtn.SetCaption("OK");
     OKBtn.SetDefault(true);

@@ -1,9 +1,13 @@
-// The About box: the program's name, version and the maker's web address.
+// The About box: the program's name, version and the maker's web address, and the credit for the Flash player the
+// live wallpaper carries.
 #pragma once
 
 #include "ui/Toolkit.h"
 
 namespace tessary {
+
+inline constexpr const char* RuffleCredit = "Movies play on Windows 10 and 11 with Ruffle (https://ruffle.rs/), used "
+                                            "under the MIT licence or the Apache License 2.0.";
 
 class TAboutForm : public TForm {
 public:
@@ -15,6 +19,7 @@ public:
     TLabel URLLabel{*this};
     TLabel CopyrightLabel{*this};
     TMemo WarningMemo{*this};
+    TLabel CreditLabel{*this};
     TButton OKBtn{*this};
 
     void URLLabelClick();

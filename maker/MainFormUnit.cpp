@@ -507,6 +507,7 @@ void TMainForm::GenerateBtnClick() {
     TGenerateFiles files;
     files.Stub = FSetup.Folder + "installer.dat";
     files.DataFolder = FSetup.Folder;
+    files.LiveFolder = FindLiveFolder(FSetup.Folder);
     files.FlashFile = FFlashFile;
     files.MovieFile = FFlashFile;
     files.OutputFile = FOutputFile;

@@ -4,10 +4,11 @@
 # size (it is copied into every installer made) and, for both programs, the large-address-aware flag.
 set -euo pipefail
 native=$1 windows=$2 dist=$3
-# The stub's ceiling in bytes: today's size (253,952, with streaming, uninstall and per-monitor DPI) and 4 KiB of
-# room, so that growth is a decision and not an accident (a raw picture, zlib's CRC tables or the printf engine
-# coming back goes over it). The aim is 131072; `make bench` prints the size against it.
-stub_limit=${TESSARY_STUB_LIMIT:-258048}
+# The stub's ceiling in bytes: today's size (286,208, with streaming, uninstall, per-monitor DPI and the live
+# wallpaper's install and uninstall, which added 16,384) and a little room, so that growth is a decision and not an
+# accident (a raw picture or the printf engine coming back goes over it). The aim is 131072; `make bench` prints the
+# size against it.
+stub_limit=${TESSARY_STUB_LIMIT:-290816}
 mkdir -p "$dist"
 copy_if() { [ -f "$1" ] && cp -f "$1" "$2" || true; }
 copy_if "$windows/maker/Tessary.exe" "$dist/Tessary.exe"
@@ -15,6 +16,16 @@ copy_if "$windows/installer/installer.exe" "$dist/installer.dat"
 copy_if "$windows/tools/builder/tessary-build.exe" "$dist/tessary-build.exe"
 if [ -d "$native/data/out" ]; then
     cp -f "$native"/data/out/* "$dist"/
+fi
+# The live wallpaper (Windows 10 and later): the host and the Ruffle files, packed into every installer when
+# live/files.txt lists them. Without the host (a build that has none) no list is written and installers carry none.
+root=$(cd "$(dirname "$0")/.." && pwd)
+rm -rf "$dist/live"
+if [ -f "$windows/live/TessaryLive.exe" ] && [ -d "$root/node_modules/@ruffle-rs/ruffle" ]; then
+    "$root/scripts/assemble-live.sh" "$dist/live" "$windows/live/TessaryLive.exe"
+    echo "dist: live wallpaper: $(tr '\n' ' ' <"$dist/live/files.txt")"
+else
+    echo "dist: no live wallpaper (needs $windows/live/TessaryLive.exe and npm's Ruffle; installers carry none)"
 fi
 echo "dist: $(cd "$dist" && ls | tr '\n' ' ')"
 

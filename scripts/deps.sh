@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a make target needs, only those that are missing.
-# Usage: scripts/deps.sh GROUP...   (groups: build, win, pictures, help, wine, browser, fuzz, signing, bench)
+# Usage: scripts/deps.sh GROUP...   (groups: build, win, pictures, help, npm, wine, browser, fuzz, signing,
+# bench)
 set -euo pipefail
 
 pkgs_for() {
@@ -10,6 +11,7 @@ pkgs_for() {
     pictures) echo "imagemagick pigz" ;;
     help) echo "fp-utils" ;;
     wine) echo "wine wine32:i386 xvfb xdotool imagemagick xauth" ;;
+    npm) echo "nodejs npm" ;;
     browser) echo "chromium nodejs npm" ;;
     fuzz) echo "clang libclang-rt-14-dev" ;;
     signing) echo "openssl osslsigncode" ;;

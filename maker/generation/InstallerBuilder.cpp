@@ -36,6 +36,11 @@ std::int64_t InputSize(const std::string& path) {
 }
 } // namespace
 
+std::string FindLiveFolder(const std::string& dataFolder) {
+    const std::string folder = dataFolder + LiveDataFolder + PathDelim;
+    return FileExists(folder + LiveManifestFile) ? folder : std::string();
+}
+
 void GenerateInstaller(const TGenerateFiles& files, IGenerateHost& host) {
     // Callers show these problems on their own terms first; this is the last guard before any file is touched.
     if (auto problem = CheckGenerateFiles(files))
@@ -46,6 +51,18 @@ void GenerateInstaller(const TGenerateFiles& files, IGenerateHost& host) {
     std::int64_t total = InputSize(files.Stub) + InputSize(files.MovieFile);
     if (video)
         total += InputSize(player) + InputSize(script);
+    std::vector<std::string> live;
+    if (!files.LiveFolder.empty()) {
+        const std::vector<std::uint8_t> list = ReadWholeFile(files.LiveFolder + LiveManifestFile);
+        try {
+            live = ParseLiveManifest(std::string_view(reinterpret_cast<const char*>(list.data()), list.size()));
+        } catch (const EReadError&) {
+            throw Exception("The list of the live wallpaper's files, " + files.LiveFolder + LiveManifestFile +
+                            ", is damaged.");
+        }
+        for (const auto& path : live)
+            total += InputSize(LiveFilePath(files.LiveFolder, path));
+    }
 
     TCompressOptions options;
     options.Threads = files.Threads;
@@ -68,6 +85,14 @@ void GenerateInstaller(const TGenerateFiles& files, IGenerateHost& host) {
     if (video) {
         installer.Add(TInstallerEntry::Player, player);
         installer.Add(TInstallerEntry::Script, script);
+    }
+    if (!live.empty()) {
+        host.Log("Adding the live wallpaper...");
+        if (!video) {
+            installer.AddEmpty(TInstallerEntry::Player);
+            installer.AddEmpty(TInstallerEntry::Script);
+        }
+        installer.AddLiveFiles(live, files.LiveFolder);
     }
 
     host.Log("Generating wallpaper installer...");

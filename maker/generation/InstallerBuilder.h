@@ -41,8 +41,15 @@ struct TGenerateFiles {
     std::string FlashFile;  // the movie as the project names it (shown in the log)
     std::string MovieFile;  // where to read the movie; normally FlashFile itself
     std::string OutputFile;
+    // The folder of the live wallpaper's files and their list (LiveManifestFile), with its trailing delimiter; empty:
+    // the installer carries no live wallpaper.
+    std::string LiveFolder;
     int Threads = 0; // threads that compress; 0 is one per core. The installer's bytes do not depend on it.
 };
+
+// The live folder below dataFolder (with its trailing delimiter) when it holds the list of the live files; empty when
+// there is none (a dist/ assembled without the live host).
+std::string FindLiveFolder(const std::string& dataFolder);
 
 // Builds the package straight into a temporary file beside OutputFile, which replaces OutputFile only when complete.
 // On failure or a stop (EAborted) OutputFile is as it was, no temporary file remains and the exception goes to the

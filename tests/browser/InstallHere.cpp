@@ -1,5 +1,7 @@
 // Runs a generated installer's install sequence natively: the same silent install as installer.exe /S, into the
 // documents folder of this machine's user settings, with an Active Desktop that accepts the page and no registry.
+// The live files are written as on Windows; the host is never run (its --check answers that no desktop was found).
+#include "installer/LiveWallpaper.h"
 #include "installer/SilentInstall.h"
 
 #include "core/SystemInfoUnit.h"
@@ -20,12 +22,37 @@ public:
     }
 };
 
+// No registry and no host here: the settings are kept for the run, and the host cannot play.
+class TNoLiveHost : public ILiveSystem {
+public:
+    std::optional<std::string> ReadPage() override { return FPage; }
+    std::vector<std::string> ReadHistory() override { return FHistory; }
+    void WritePages(const std::string& page, const std::vector<std::string>& history) override {
+        FPage = page;
+        FHistory = history;
+    }
+    void RemoveLiveKey() override { FPage.reset(); }
+    void WriteRunValue(const std::string&) override {}
+    void RemoveRunValue() override {}
+    int RunAndWait(const std::string&, const std::string&) override { return LiveCheckNoDesktop; }
+    bool Start(const std::string&) override { return false; }
+    void SetDesktopColour(std::uint32_t) override {}
+
+private:
+    std::optional<std::string> FPage;
+    std::vector<std::string> FHistory;
+};
+
 // No list of installed programs here: the registration is accepted and forgotten.
 class TNoRegistry : public IUninstallSystem {
 public:
+    ILiveSystem* Live() override { return &FLive; }
     void WriteRegistration(const std::string&, const std::vector<TRegistryValue>&) override {}
     bool RemoveRegistration(const std::string&) override { return true; }
     void RemoveAfterExit(const std::string&, const std::vector<std::string>&) override {}
+
+private:
+    TNoLiveHost FLive;
 };
 
 class TAcceptingFactory : public IActiveDesktopFactory {

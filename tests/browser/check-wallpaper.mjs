@@ -3,10 +3,14 @@
 // from screenshots that it shows what it should.
 //
 //   node tests/browser/check-wallpaper.mjs WALLPAPER_DIR PAGE.htm --expect movie|video [--loop] [--overlay]
-//        --shots OUTDIR
+//        [--live] --shots OUTDIR
 //
 // The folder is served on 127.0.0.1 (Ruffle does not run from file: pages). Ruffle's script is added to the page
-// as it is served; the file on disk is not touched. Checks:
+// as it is served; the file on disk is not touched.
+// --live plays the page as the live wallpaper host does: the wallpapers' base folder (the parent of WALLPAPER_DIR,
+// holding the installed ruffle folder) is served as https://wallpapers.tessary.example/, and the only thing added
+// is live/RuffleBootstrap.js, run at document creation. Every file fetched is listed in the shots folder.
+// Checks:
 //   - the movie is drawn over the page's background colour, and it moves (the frames change);
 //   - video: the player fetched the video file; with --loop the picture still changes after the video's end,
 //     without it the picture comes to rest on its last frame;
@@ -15,7 +19,7 @@
 import { createServer } from 'node:http';
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, extname, join, resolve, sep } from 'node:path';
+import { basename, dirname, extname, join, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
 
@@ -27,18 +31,19 @@ const viewport = { width: 800, height: 600 };
 
 function usage(message) {
     console.error(`check-wallpaper: ${message}`);
-    console.error('usage: check-wallpaper.mjs WALLPAPER_DIR PAGE.htm --expect movie|video [--loop] [--overlay] --shots OUTDIR');
+    console.error('usage: check-wallpaper.mjs WALLPAPER_DIR PAGE.htm --expect movie|video [--loop] [--overlay] [--live] --shots OUTDIR');
     process.exit(2);
 }
 
 function parseArgs(argv) {
-    const opts = { loop: false, overlay: false, positional: [] };
+    const opts = { loop: false, overlay: false, live: false, positional: [] };
     for (let i = 0; i < argv.length; i++) {
         const a = argv[i];
         if (a === '--expect') opts.expect = argv[++i];
         else if (a === '--shots') opts.shots = argv[++i];
         else if (a === '--loop') opts.loop = true;
         else if (a === '--overlay') opts.overlay = true;
+        else if (a === '--live') opts.live = true;
         else if (a.startsWith('--')) usage(`unknown option ${a}`);
         else opts.positional.push(a);
     }
@@ -195,6 +200,34 @@ function startServer(dir) {
     return new Promise((ok) => server.listen(0, '127.0.0.1', () => ok({ server, requests, port: server.address().port })));
 }
 
+// ---- the live host's folder mapping ----
+
+const liveHost = 'wallpapers.tessary.example';
+const bootstrap = join(root, 'live', 'RuffleBootstrap.js');
+
+// Answers every request to the mapped host from the base folder, as WebView2's folder mapping does. Paths inside the
+// wallpaper's folder are recorded relative to it ("/Wallpaper.flv"), others as they are ("/ruffle/ruffle.js").
+async function mapLiveHost(context, base, folderName) {
+    const requests = [];
+    const folderPrefix = `/${folderName}/`;
+    await context.route(`https://${liveHost}/**`, async (route) => {
+        const path = decodeURIComponent(new URL(route.request().url()).pathname);
+        const file = join(base, path);
+        let status = 200;
+        let body;
+        if (!resolve(file).startsWith(resolve(base) + sep) || !statSync(file, { throwIfNoEntry: false })?.isFile()) {
+            status = 404;
+            body = Buffer.from('not found');
+        } else {
+            body = readFileSync(file);
+        }
+        requests.push({ path: path.startsWith(folderPrefix) ? path.slice(folderPrefix.length - 1) : path, status });
+        await route.fulfill({ status, body, headers: { 'Content-Type': types[extname(file).toLowerCase()] ||
+            'application/octet-stream', 'Cache-Control': 'no-store' } });
+    });
+    return requests;
+}
+
 // ---- the run ----
 
 async function main() {
@@ -217,7 +250,7 @@ async function main() {
         if (!ok) failures.push(text);
     };
 
-    const { server, requests, port } = await startServer(dir);
+    const { server, requests: served, port } = await startServer(dir);
     const profile = mkdtempSync(join(tmpdir(), 'wallpaper-chromium-'));
     const context = await chromium.launchPersistentContext(profile, {
         executablePath: chromiumPath,
@@ -228,10 +261,20 @@ async function main() {
             '--autoplay-policy=no-user-gesture-required'],
     });
     try {
+        let requests = served;
+        let url = `http://127.0.0.1:${port}/${encodeURIComponent(opts.page)}`;
+        if (opts.live) {
+            const folderName = basename(dir);
+            if (!statSync(join(dirname(dir), 'ruffle', 'ruffle.js'), { throwIfNoEntry: false })) {
+                usage(`no ruffle folder beside ${dir}`);
+            }
+            requests = await mapLiveHost(context, dirname(dir), folderName);
+            await context.addInitScript({ path: bootstrap });
+            url = `https://${liveHost}/${encodeURIComponent(folderName)}/${encodeURIComponent(opts.page)}`;
+        }
         const page = context.pages()[0] || (await context.newPage());
         page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
         page.on('console', (m) => { if (m.type() === 'error') console.log(`console: ${m.text()}`); });
-        const url = `http://127.0.0.1:${port}/${encodeURIComponent(opts.page)}`;
         await page.goto(url, { waitUntil: 'load' });
 
         const bg = hexColour(await page.evaluate(() => document.body.getAttribute('bgcolor')));

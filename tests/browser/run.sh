@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs two wallpapers with the real install sequence into a scratch documents folder, a Flash movie with the
-# overlay link and a looping Flash video, then plays each page in headless Chromium with Ruffle.
+# overlay link and a looping Flash video, then plays each page in headless Chromium with Ruffle: once with Ruffle's
+# script put in front of the page (as a browser with the Ruffle extension would), once as the live wallpaper host
+# plays it (the base folder mapped to its https host, live/RuffleBootstrap.js run at document creation).
 # Usage: tests/browser/run.sh NATIVE_BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -17,8 +19,14 @@ printf 'XDG_DOCUMENTS_DIR="%s"\n' "$work/Documents" >"$work/config/user-dirs.dir
 
 examples="$build/data/examples"
 out="$build/data/out"
-# The stub is never run here: the install runs natively, so any bytes stand in for installer.exe.
+# The stub is never run here: the install runs natively, so any bytes stand in for installer.exe, and for the live
+# host, which is never run either. The data folder holds the live files as dist/ does, so the install writes the
+# Ruffle files into the base folder itself.
 printf 'MZ stand-in' >"$work/stub.dat"
+data="$work/data"
+mkdir -p "$data"
+cp "$out"/* "$data"/
+"$root/scripts/assemble-live.sh" "$data/live" "$work/stub.dat"
 
 make_project() { # name title movie loop showtext
     cat >"$work/$1.ini" <<INI
@@ -46,20 +54,21 @@ Loop=$4
 INI
     printf 'Made with Quorvex Tessary\r\n' >"$work/$1.txt"
     "$build/tools/project/tessary-make-project" "$work/$1.qvtx" "$work/$1.ini" /dev/null "$work/$1.txt"
-    "$build/tools/builder/tessary-build" "$work/$1.qvtx" --stub "$work/stub.dat" --data "$out" >/dev/null
+    "$build/tools/builder/tessary-build" "$work/$1.qvtx" --stub "$work/stub.dat" --data "$data" >/dev/null
     "$build/tests/browser/tessary-install-here" "$work/$1.exe" "$work/$1.log"
 }
 
 failed=0
 passed=0
 check() { # title expect extra...
-    local title=$1 expect=$2
+    local title=$1 expect=$2 live=""
     shift 2
+    case " $* " in *" --live "*) live=" live" ;; esac
     if TMPDIR="$browser_tmp" XDG_CONFIG_HOME="$browser_tmp" node "$root/tests/browser/check-wallpaper.mjs" "$work/Documents/Zizid Averovozos/$title" "$title.htm" \
-        --expect "$expect" "$@" --shots "$work/shots/$title"; then
+        --expect "$expect" "$@" --shots "$work/shots/$title$live"; then
         passed=$((passed + 1))
     else
-        echo "browser test: the $expect wallpaper \"$title\" did not play as it should (shots in $work/shots/$title)"
+        echo "browser test: the $expect wallpaper \"$title\" did not play as it should (shots in $work/shots/$title$live)"
         failed=$((failed + 1))
     fi
 }
@@ -68,5 +77,14 @@ make_project movie "Demo Movie" "$examples/demo.swf" 0 1
 make_project video "Demo Video" "$examples/demo.flv" 1 0
 check "Demo Movie" movie --overlay
 check "Demo Video" video --loop
+base="$work/Documents/Zizid Averovozos"
+for file in TessaryLive.exe ruffle/ruffle.js; do
+    if [ ! -f "$base/$file" ]; then
+        echo "browser test: the install did not write $file into the base folder"
+        failed=$((failed + 1))
+    fi
+done
+check "Demo Movie" movie --overlay --live
+check "Demo Video" video --loop --live
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

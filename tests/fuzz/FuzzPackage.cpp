@@ -4,12 +4,14 @@
 #include "core/DecompileUnit.h"
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
+#include "core/InstallerPackage.h"
 #include "support/CountingStream.h"
 #include "tests/fuzz/FuzzFolder.h"
 
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -75,6 +77,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (FilesIn(Folder()) != 0)
                 __builtin_trap(); // nor a temporary one
         }
+    }
+    // The live files' list, as the installer reads it: whatever it accepts stays below the base folder.
+    try {
+        for (const std::string& path : ReadLiveManifest(package)) {
+            if (path.empty() || path[0] == '/' || path.find_first_of(":\\") != std::string::npos)
+                __builtin_trap();
+            for (std::size_t at = 0; at <= path.size();) {
+                const std::size_t slash = std::min(path.find('/', at), path.size());
+                const std::string part = path.substr(at, slash - at);
+                if (part.empty() || part == "." || part == "..")
+                    __builtin_trap();
+                at = slash + 1;
+            }
+        }
+    } catch (const Exception&) {
     }
     return 0;
 }

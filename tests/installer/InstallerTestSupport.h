@@ -5,12 +5,14 @@
 #include "core/CompileUnit.h"
 #include "core/Exceptions.h"
 #include "core/InstallerPackage.h"
+#include "core/FileSystem.h"
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "installer/ActiveDesktop.h"
 #include "installer/InstallSequence.h"
 #include "installer/InstallerFormUnit.h"
+#include "installer/LiveWallpaper.h"
 #include "installer/Uninstall.h"
 
 #include "support/Environment.h"
@@ -18,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,11 +54,20 @@ inline void AddBytes(TCompileStream& writer, const std::string& bytes, bool comp
     writer.AddStream(s, compress);
 }
 
+// The live files of an installer: a manifest path and its bytes, the host first.
+using TLiveFileBytes = std::vector<std::pair<std::string, std::string>>;
+inline const TLiveFileBytes SampleLiveFiles = {{"TessaryLive.exe", "MZ live host"},
+                                               {"ruffle/ruffle.js", "window.RufflePlayer = {};"},
+                                               {"ruffle/LICENSE_MIT", "MIT licence"}};
+
 // A generated installer as the maker lays it out, written with the core's installer writer: stub, project file,
-// movie, and for a video the two player files. projectEntry replaces the project file's bytes when given.
-// damagedMovie crafts what no writer makes: entry 2 stored plain, so that inflating it fails as a damaged entry does.
+// movie, for a video the two player files, and the live entries when live is given. projectEntry replaces the
+// project file's bytes when given. Two things no writer makes are crafted with the compile stream: damagedMovie
+// stores entry 2 plain, so that inflating it fails as a damaged entry does, and manifestText replaces the live
+// entries' list.
 inline std::string BuildInstaller(const TempDir& scratch, const std::string& path, const TProject& project,
-                                  std::optional<std::string> projectEntry = std::nullopt, bool damagedMovie = false) {
+                                  std::optional<std::string> projectEntry = std::nullopt, bool damagedMovie = false,
+                                  const TLiveFileBytes& live = {}, std::optional<std::string> manifestText = {}) {
     const std::string projectFile = scratch / "entry1.qvtx";
     if (projectEntry) {
         WriteFileText(projectFile, *projectEntry);
@@ -65,11 +77,32 @@ inline std::string BuildInstaller(const TempDir& scratch, const std::string& pat
         copy.SaveToFile(projectFile);
     }
     const bool video = !project.FlashFiles.Empty() && IsFlashVideo(project.FlashFiles[0]);
-    if (damagedMovie) {
+    if (damagedMovie || manifestText) {
         TCompileStream writer;
         AddBytes(writer, StubBytes, false);
         AddBytes(writer, ReadFileText(projectFile), true);
-        AddBytes(writer, "not a zlib stream", false);
+        if (damagedMovie) {
+            AddBytes(writer, "not a zlib stream", false);
+        } else {
+            AddBytes(writer, video ? VideoBytes : MovieBytes, true);
+        }
+        if (video) {
+            AddBytes(writer, PlayerBytes, true);
+            AddBytes(writer, ScriptBytes, true);
+        } else if (!live.empty()) {
+            AddBytes(writer, "", true);
+            AddBytes(writer, "", true);
+        }
+        if (!live.empty()) {
+            std::string list;
+            for (const auto& file : live) {
+                list += file.first + "\n";
+            }
+            AddBytes(writer, manifestText.value_or(list), true);
+            for (const auto& file : live) {
+                AddBytes(writer, file.second, true);
+            }
+        }
         const auto& bytes = writer.Compile().Bytes();
         WriteWholeFile(path, bytes.data(), bytes.size());
         std::remove(projectFile.c_str());
@@ -88,6 +121,20 @@ inline std::string BuildInstaller(const TempDir& scratch, const std::string& pat
     if (video) {
         add(TInstallerEntry::Player, PlayerBytes);
         add(TInstallerEntry::Script, ScriptBytes);
+    } else if (!live.empty()) {
+        writer.AddEmpty(TInstallerEntry::Player);
+        writer.AddEmpty(TInstallerEntry::Script);
+    }
+    if (!live.empty()) {
+        const std::string folder = IncludeTrailingDelimiter(scratch / "live-files");
+        std::vector<std::string> paths;
+        for (const auto& file : live) {
+            const std::filesystem::path target = folder + file.first;
+            std::filesystem::create_directories(target.parent_path());
+            WriteFileText(target.string(), file.second);
+            paths.push_back(file.first);
+        }
+        writer.AddLiveFiles(paths, folder);
     }
     writer.Commit();
     std::remove(projectFile.c_str());
@@ -167,6 +214,8 @@ public:
         bool operator==(const TRemoval&) const = default;
     };
     std::vector<TRemoval> Removals;
+    ILiveSystem* LiveSystem = nullptr;
+    ILiveSystem* Live() override { return LiveSystem; }
 
     void WriteRegistration(const std::string& key, const std::vector<TRegistryValue>& values) override {
         if (FailWrites)
@@ -200,6 +249,45 @@ public:
     }
 };
 
+// The Live key, the Run value and the host as maps and a list of calls; the host answers --check with Check.
+class TRecordingLiveSystem : public ILiveSystem {
+public:
+    std::optional<std::string> Page;
+    std::vector<std::string> History;
+    bool LiveKey = false;
+    std::optional<std::string> RunValue;
+    std::optional<std::uint32_t> DesktopColour;
+    int Check = LiveCheckPlays;
+    bool StartWorks = true;
+    std::vector<std::string> Calls; // "--check <program>", "--quit <program>", "start <program>"
+
+    std::optional<std::string> ReadPage() override { return Page; }
+    std::vector<std::string> ReadHistory() override { return History; }
+    void WritePages(const std::string& page, const std::vector<std::string>& history) override {
+        Page = page;
+        History = history;
+        LiveKey = true;
+    }
+    void RemoveLiveKey() override {
+        Page.reset();
+        History.clear();
+        LiveKey = false;
+    }
+    void WriteRunValue(const std::string& command) override { RunValue = command; }
+    void RemoveRunValue() override { RunValue.reset(); }
+    int RunAndWait(const std::string& program, const std::string& argument) override {
+        Calls.push_back(argument + " " + program);
+        if (!FileExists(program))
+            return -1;
+        return argument == "--check" ? Check : 0;
+    }
+    bool Start(const std::string& program) override {
+        Calls.push_back("start " + program);
+        return StartWorks && FileExists(program);
+    }
+    void SetDesktopColour(std::uint32_t colour) override { DesktopColour = colour; }
+};
+
 // The installer's own file, its pauses and its Active Desktop, for a wizard under test.
 class TFakePlatform : public IInstallerPlatform {
 public:
@@ -225,6 +313,8 @@ public:
     void Pause(int milliseconds) override { Pauses.push_back(milliseconds); }
     void Warning(const std::string& message) override { Warnings.push_back(message); }
     IActiveDesktopFactory& ActiveDesktop() override { return FDesktop; }
+    std::vector<TLiveOutcome> LiveResults;
+    void LiveResult(const TLiveOutcome& outcome) override { LiveResults.push_back(outcome); }
 
 private:
     TRecordingActiveDesktop& FDesktop;

@@ -361,3 +361,47 @@ TEST_F(Wizard, WallpaperNotSetWarnsThenFinishes) {
     EXPECT_EQ(Page(), &f.FinishSheet);
     EXPECT_EQ(f.ProgressBar.Position(), 100);
 }
+
+TEST_F(Wizard, TheFinishPageSaysWhetherTheLiveWallpaperPlays) {
+    struct Case {
+        const char* Name;
+        THResult Create;
+        int Check;
+        std::size_t Boxes; // Active Desktop's error box
+        std::string Info;  // empty: the finish page as without the live wallpaper
+        bool SettingsOffered;
+    };
+    const std::string finished = "Setup has finished installing the wallpaper on your computer. ";
+    const Case cases[] = {
+        {"no Active Desktop, plays", THResult(0x80040154), LiveCheckPlays, 0, finished + LivePlayingMessage, false},
+        {"Active Desktop, plays", 0, LiveCheckPlays, 0, finished + LivePlayingMessage, false},
+        {"no Active Desktop, no runtime", THResult(0x80040154), LiveCheckNoWebView2, 1,
+         finished + "The moving wallpaper cannot be shown, because the Microsoft Edge WebView2 Runtime is not "
+                    "installed. Your desktop shows the wallpaper's background colour instead.",
+         true},
+        {"Active Desktop, no desktop tree", 0, LiveCheckNoDesktop, 0, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScratchUser scratch;
+        THeadless run;
+        TFakePlatform fake;
+        TRecordingLiveSystem live;
+        live.Check = c.Check;
+        fake.System.LiveSystem = &live;
+        fake.Desktop.CreateResult = c.Create;
+        fake.Module = BuildInstaller(packages, packages / "live-setup.exe", SampleProject("Sea", "a.swf"), std::nullopt,
+                                     false, SampleLiveFiles);
+        TInstallerForm f(run.Application, fake);
+        run.Application.Run(f);
+        ASSERT_TRUE(run.Click(f.InfoNextBtn));
+        ASSERT_TRUE(run.FireTimer(f.Timer));
+        EXPECT_EQ(run.Dialogs.MessageBoxes.size(), c.Boxes);
+        EXPECT_EQ(f.PageControl.ActivePage(), &f.FinishSheet);
+        EXPECT_EQ(f.CompleteInfoLabel.Caption(),
+                  c.Info.empty() ? "Setup has finished installing the wallpaper on your computer. You may choose it "
+                                   "as your default wallpaper in Desktop Settings of your Windows system."
+                                 : c.Info);
+        EXPECT_EQ(f.RunCheckBox.Showing(), c.SettingsOffered);
+    }
+}

@@ -61,6 +61,13 @@ TEST_F(AboutFormTest, BoxShowsNameVersionLinkAndNotices) {
         EXPECT_EQ(box.WarningMemo.Lines().Count(), 4);
         EXPECT_EQ(box.TabSequence(), std::vector<TControl*>{&box.OKBtn});
 
+        // Ruffle's licences want the credit; it sits between the notice and the button.
+        EXPECT_EQ(box.CreditLabel.Caption(), RuffleCredit);
+        EXPECT_NE(std::string(RuffleCredit).find("MIT"), std::string::npos);
+        EXPECT_NE(std::string(RuffleCredit).find("Apache"), std::string::npos);
+        EXPECT_GE(box.CreditLabel.Top(), box.WarningMemo.Top() + box.WarningMemo.Height());
+        EXPECT_LE(box.CreditLabel.Top() + box.CreditLabel.Height(), box.OKBtn.Top());
+
         EXPECT_EQ(box.OKBtn.Caption(), "OK");
         EXPECT_EQ(box.OKBtn.Width(), 75);
         EXPECT_EQ(box.OKBtn.Height(), 25);

@@ -365,3 +365,50 @@ TEST_F(Builder, RebuildsTheInstallerOfTheEarlierCodeByteForByte) {
         EXPECT_TRUE(ReadFileText(dir / "legacy-installer.exe") == ReadFileText(fixtures + "legacy-installer.exe"));
     }
 }
+
+TEST_F(Builder, LiveFilesFromTheDataFolderListedExtractedOrLeftOut) {
+    std::filesystem::create_directories(dir / "live/ruffle");
+    const std::vector<std::string> live = {"TessaryLive.exe", "ruffle/ruffle.js", "ruffle/LICENSE_MIT"};
+    std::string list;
+    for (const auto& path : live) {
+        WriteFileText(dir / ("live/" + path), "bytes of " + path);
+        list += path + "\n";
+    }
+    WriteFileText(dir / "live/files.txt", list);
+    SeaProject(dir / "sea.swf").SaveToFile(projectPath);
+    const std::string installer = dir / "from-project.exe";
+    const auto build = [&](std::vector<std::string> extra) {
+        auto args = Common();
+        args.insert(args.begin(), projectPath);
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Run(args);
+    };
+
+    ProcessResult r = build({});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = Run({"--list", installer});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("installer, 9 entries"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Live wallpaper: yes\n  6  TessaryLive.exe\n  7  ruffle/ruffle.js\n  8  ruffle/LICENSE_MIT\n"),
+              std::string::npos)
+        << r.out;
+    r = Run({"--extract", installer, dir / "out"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ListFolder(dir / "out"), (std::vector<std::string>{"Sea.qvtx", "Wallpaper.swf", "live"}));
+    for (const auto& path : live)
+        EXPECT_EQ(ReadFileText(dir / ("out/live/" + path)), "bytes of " + path);
+
+    // --no-live: the installer as before the live wallpaper.
+    ASSERT_EQ(build({"--no-live"}).exitCode, 0);
+    r = Run({"--list", installer});
+    EXPECT_NE(r.out.find("installer, 3 entries"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Live wallpaper: no\n"), std::string::npos) << r.out;
+
+    // A list that leads out of the folder makes no installer.
+    WriteFileText(dir / "live/files.txt", "TessaryLive.exe\n../sea.swf\n");
+    std::filesystem::remove(installer);
+    r = build({});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("files.txt, is damaged"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(installer));
+}

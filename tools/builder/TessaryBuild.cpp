@@ -25,7 +25,7 @@ enum ExitCode { Ok = 0, Failed = 1, Usage = 2, BadInput = 3 };
 
 const char* const HelpText =
     "Usage:\n"
-    "  tessary-build PROJECT.qvtx [-o OUTPUT.exe] [--stub installer.dat] [--data DIR]\n"
+    "  tessary-build PROJECT.qvtx [-o OUTPUT.exe] [--stub installer.dat] [--data DIR] [--no-live]\n"
     "  tessary-build --list FILE\n"
     "  tessary-build --extract INSTALLER DIR\n"
     "  tessary-build --help\n"
@@ -34,6 +34,8 @@ const char* const HelpText =
     "  -o OUTPUT       the installer to write (default: the project's output file)\n"
     "  --stub FILE     the installer program to put at its head (default: installer.dat beside this program)\n"
     "  --data DIR      the folder of FLVPlayer.swf and swfobject.js (default: the folder of this program)\n"
+    "  --no-live       leave out the live wallpaper (the files of DIR/live/, listed in its files.txt, which\n"
+    "                  play the movie on Windows 10 and later)\n"
     "  --threads N     threads that compress (default: one per processor); the installer is the same for any N\n"
     "A relative movie path in the project is taken against the project file's folder.\n"
     "\n"
@@ -42,8 +44,8 @@ const char* const HelpText =
     "\n"
     "--extract writes what an installer carries into DIR (made when missing): the project as TITLE.qvtx (or\n"
     "project.qvtx when the title is no plain file name), the movie as Wallpaper.swf or Wallpaper.flv and, for a\n"
-    "Flash video, FLVPlayer.swf and swfobject.js. Every entry is checked as it is written; a damaged one leaves\n"
-    "no file.\n"
+    "Flash video, FLVPlayer.swf and swfobject.js, and the live wallpaper's files below live/. Every entry is\n"
+    "checked as it is written; a damaged one leaves no file.\n"
     "\n"
     "Exit codes: 0 done, 1 a file could not be read or written, or is no installer or project file,\n"
     "2 wrong arguments, 3 the project lacks an output file, a movie or a usable title, an input is not a\n"
@@ -81,7 +83,7 @@ private:
 };
 
 int Build(const std::string& projectPath, const std::string& output, std::string stub, std::string dataFolder,
-          int threads) {
+          int threads, bool live) {
     if (FileStatus(projectPath).Kind == TFileKind::Other) {
         std::cerr << "tessary-build: The project file \"" << projectPath << "\" is not a regular file." << std::endl;
         return BadInput;
@@ -102,6 +104,8 @@ int Build(const std::string& projectPath, const std::string& output, std::string
     if (std::filesystem::path(flashFile).is_relative())
         files.MovieFile = (std::filesystem::path(projectPath).parent_path() / flashFile).string();
     files.OutputFile = outputFile;
+    if (live)
+        files.LiveFolder = FindLiveFolder(files.DataFolder);
     files.Threads = threads;
     if (auto problem = CheckGenerateFiles(files, projectPath)) {
         std::cerr << "tessary-build: " << problem->Message << std::endl;
@@ -189,6 +193,21 @@ int Extract(const std::string& path, const std::string& folder) {
         save(TInstallerEntry::Player, InstalledFileName(TInstallerEntry::Player, video));
         save(TInstallerEntry::Script, InstalledFileName(TInstallerEntry::Script, video));
     }
+    const std::vector<std::string> live = ReadLiveManifest(package);
+    if (!live.empty()) {
+        const std::string liveFolder = into + LiveDataFolder + PathDelim;
+        std::vector<std::string> folders{liveFolder};
+        for (const auto& folder : LiveManifestFolders(live))
+            folders.push_back(LiveFilePath(liveFolder, folder));
+        for (const auto& folder : folders)
+            if (!DirectoryExists(folder) && !CreateDir(folder))
+                throw EFCreateError(folder, LastSystemErrorMessage());
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            const std::string path = LiveFilePath(liveFolder, live[i]);
+            std::cout << path << std::endl;
+            package.SaveEntryToFile(LiveFileEntryIndex(i), true, path);
+        }
+    }
     return Ok;
 }
 
@@ -230,6 +249,12 @@ int List(const std::string& path) {
                     static_cast<long long>(entry.Size()), compressed ? "compressed" : "stored");
     }
     std::fflush(stdout);
+    if (installer) {
+        const std::vector<std::string> live = ReadLiveManifest(package);
+        std::cout << "Live wallpaper: " << (live.empty() ? "no" : "yes") << "\n";
+        for (std::size_t i = 0; i < live.size(); ++i)
+            std::cout << "  " << LiveFileEntryIndex(i) << "  " << live[i] << "\n";
+    }
 
     if (installer) {
         PrintProject(InstallerProject(package));
@@ -245,6 +270,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string project, output, stub, data, list, extract, extractFolder;
     int threads = 0;
+    bool live = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> std::string {
@@ -270,6 +296,8 @@ int main(int argc, char** argv) {
                 return Usage;
             }
             threads = *n;
+        } else if (a == "--no-live") {
+            live = false;
         } else if (a == "--list") {
             list = value();
         } else if (a == "--extract") {
@@ -292,7 +320,7 @@ int main(int argc, char** argv) {
     try {
         if (!extract.empty())
             return Extract(extract, extractFolder);
-        return list.empty() ? Build(project, output, stub, data, threads) : List(list);
+        return list.empty() ? Build(project, output, stub, data, threads, live) : List(list);
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << "tessary-build: " << e.what() << std::endl;

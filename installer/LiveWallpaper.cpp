@@ -1,0 +1,168 @@
+#include "installer/LiveWallpaper.h"
+
+#include "core/DecompileUnit.h"
+#include "core/Exceptions.h"
+#include "core/FileSystem.h"
+#include "core/InstallerPackage.h"
+#include "core/Streams.h"
+#include "core/SysUtils.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tessary {
+
+namespace {
+// Takes an entry's bytes as they are inflated and compares them with a file's, without keeping either.
+class TSameAsFile : public TStream {
+public:
+    explicit TSameAsFile(const std::string& path) : FFile(path, TFileStream::Mode::OpenReadShared) {}
+    std::int64_t Read(void*, std::int64_t) override { return 0; }
+    std::int64_t Write(const void* buffer, std::int64_t count) override {
+        const std::int64_t taken = count;
+        while (FSame && count > 0) {
+            char chunk[16384];
+            const std::int64_t n = std::min<std::int64_t>(count, sizeof chunk);
+            if (FFile.Read(chunk, n) != n || std::memcmp(chunk, buffer, static_cast<std::size_t>(n)) != 0)
+                FSame = false;
+            buffer = static_cast<const char*>(buffer) + n;
+            count -= n;
+        }
+        return taken;
+    }
+    std::int64_t Seek(std::int64_t, TSeekOrigin) override { return 0; }
+    bool Same() { return FSame && FFile.Read(&FLast, 1) == 0; }
+
+private:
+    TFileStream FFile;
+    bool FSame = true;
+    char FLast = 0;
+};
+
+bool SameContent(TDecompileStream& package, std::int32_t entry, const std::string& path) {
+    if (!IsRegularFile(path) || FileStatus(path).Size != package.Size(entry))
+        return false;
+    try {
+        TSameAsFile compare(path);
+        package.CopyEntryTo(entry, true, compare);
+        return compare.Same();
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+bool SamePage(const std::string& a, const std::string& b) {
+    return SameText(a, b);
+}
+
+void Without(std::vector<std::string>& pages, const std::string& page) {
+    pages.erase(std::remove_if(pages.begin(), pages.end(), [&](const std::string& p) { return SamePage(p, page); }),
+                pages.end());
+}
+
+std::string Quoted(const std::string& path) {
+    return "\"" + path + "\"";
+}
+} // namespace
+
+std::string LiveOutcomeText(const TLiveOutcome& outcome) {
+    if (outcome.Plays())
+        return LivePlayingMessage;
+    return outcome.Reason +
+           (outcome.DesktopColourSet ? " Your desktop shows the wallpaper's background colour instead." : "");
+}
+
+std::string LiveNotShownMessage(const std::string& reason) {
+    return "The moving wallpaper cannot be shown, because " + reason + ".";
+}
+
+TLiveOutcome InstallLiveWallpaper(TDecompileStream& package, const std::vector<std::string>& manifest,
+                                  const std::string& base, const std::string& page, ILiveSystem& live) {
+    TLiveOutcome outcome;
+    const std::string host = base + LiveHostFileName;
+    try {
+        for (const auto& folder : LiveManifestFolders(manifest)) {
+            const std::string path = LiveFilePath(base, folder);
+            if (!DirectoryExists(path) && !CreateDir(path))
+                throw EFCreateError(path, LastSystemErrorMessage());
+        }
+        for (std::size_t i = 0; i < manifest.size(); ++i) {
+            const std::string path = LiveFilePath(base, manifest[i]);
+            const std::int32_t entry = LiveFileEntryIndex(i);
+            if (SameContent(package, entry, path))
+                continue;
+            // A running host holds its file: it is asked to end before its file is replaced.
+            if (i == 0 && FileExists(path))
+                live.RunAndWait(path, "--quit");
+            package.SaveEntryToFile(entry, true, path);
+        }
+        std::vector<std::string> history = live.ReadHistory();
+        const std::optional<std::string> shown = live.ReadPage();
+        if (shown && !SamePage(*shown, page)) {
+            Without(history, *shown);
+            history.push_back(*shown);
+        }
+        Without(history, page);
+        live.WritePages(page, history);
+    } catch (const std::exception& error) {
+        outcome.Kind = TLiveOutcome::TKind::Failed;
+        outcome.Reason = LiveNotShownMessage(std::string("Setup could not install its player: ") + error.what());
+        return outcome;
+    }
+
+    const int check = live.RunAndWait(host, "--check");
+    if (check == LiveCheckPlays) {
+        live.WriteRunValue(Quoted(host));
+        if (live.Start(host)) {
+            outcome.Kind = TLiveOutcome::TKind::Playing;
+            return outcome;
+        }
+    }
+    if (check == LiveCheckNoWebView2) {
+        outcome.Kind = TLiveOutcome::TKind::NoWebView2;
+        outcome.Reason = LiveNotShownMessage(LiveNoWebView2Reason);
+    } else if (check == LiveCheckNoDesktop) {
+        outcome.Kind = TLiveOutcome::TKind::NoDesktop;
+        outcome.Reason = LiveNotShownMessage(LiveNoDesktopReason);
+    } else {
+        outcome.Kind = TLiveOutcome::TKind::Failed;
+        outcome.Reason = LiveNotShownMessage("its player could not be started");
+    }
+    return outcome;
+}
+
+void UninstallLiveWallpaper(const std::vector<std::string>& manifest, const std::string& base, const std::string& page,
+                            ILiveSystem& live, std::vector<std::string>& log) {
+    const std::string host = base + LiveHostFileName;
+    std::vector<std::string> history = live.ReadHistory();
+    Without(history, page);
+    std::optional<std::string> shown = live.ReadPage();
+    if (shown && (SamePage(*shown, page) || !FileExists(*shown)))
+        shown.reset();
+    // The newest wallpaper still there takes the place of the one removed.
+    while (!shown && !history.empty()) {
+        if (FileExists(history.back()))
+            shown = history.back();
+        history.pop_back();
+    }
+    if (shown) {
+        Without(history, *shown);
+        live.WritePages(*shown, history);
+        if (FileExists(host))
+            live.Start(host); // a running host re-reads the page; otherwise it starts with it
+        log.push_back("Live wallpaper: " + *shown);
+        return;
+    }
+    if (FileExists(host))
+        live.RunAndWait(host, "--quit");
+    live.RemoveRunValue();
+    live.RemoveLiveKey();
+    for (auto it = manifest.rbegin(); it != manifest.rend(); ++it)
+        RemoveFile(LiveFilePath(base, *it));
+    const std::vector<std::string> folders = LiveManifestFolders(manifest);
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+        RemoveEmptyDir(LiveFilePath(base, *it));
+    log.push_back("Live wallpaper removed");
+}
+
+} // namespace tessary
