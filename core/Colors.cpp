@@ -74,25 +74,31 @@ constexpr std::array<NamedColor, 52> NamedColors{{
 } // namespace
 
 std::string ColorToString(TColor c) {
-    for (const auto& n : NamedColors)
-        if (n.value == c)
+    for (const auto& n : NamedColors) {
+        if (n.value == c) {
             return n.name;
+        }
+    }
     std::string text = "$";
     return text += IntToHex(static_cast<std::uint32_t>(c), 8);
 }
 
 std::optional<TColor> IdentToColor(std::string_view name) {
-    for (const auto& n : NamedColors)
-        if (SameText(name, n.name))
+    for (const auto& n : NamedColors) {
+        if (SameText(name, n.name)) {
             return n.value;
+        }
+    }
     return std::nullopt;
 }
 
 TColor StringToColor(std::string_view text) {
-    if (auto named = IdentToColor(text))
+    if (auto named = IdentToColor(text)) {
         return *named;
-    if (auto number = TryStrToInt(text))
+    }
+    if (auto number = TryStrToInt(text)) {
         return static_cast<TColor>(*number);
+    }
     throw EConvertError(std::string(text));
 }
 

@@ -35,8 +35,9 @@ public:
         return p;
     }
     void Close() {
-        if (FPtr)
+        if (FPtr) {
             FPtr->Release();
+        }
         FPtr = nullptr;
     }
 

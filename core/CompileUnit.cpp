@@ -33,8 +33,9 @@ void WriteInt32(TStream& s, std::int32_t v) {
 struct TDeflater {
     z_stream z{};
     TDeflater(int level, int strategy) {
-        if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy) != Z_OK)
+        if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy) != Z_OK) {
             throw ECompressionError();
+        }
     }
     ~TDeflater() { deflateEnd(&z); }
     TDeflater(const TDeflater&) = delete;
@@ -54,8 +55,9 @@ struct TBlock {
 // Judged from samples of the block itself, so the choice, like the output, is the same on every run.
 bool NearlyIncompressible(const std::vector<std::uint8_t>& input) {
     constexpr std::size_t Sample = 16384;
-    if (input.size() < 4 * Sample)
+    if (input.size() < 4 * Sample) {
         return false;
+    }
     std::size_t in = 0, out = 0;
     std::vector<std::uint8_t> buffer(Sample + 1024);
     for (std::size_t part = 0; part < 4; ++part) {
@@ -64,8 +66,9 @@ bool NearlyIncompressible(const std::vector<std::uint8_t>& input) {
         d.z.avail_in = Sample;
         d.z.next_out = buffer.data();
         d.z.avail_out = static_cast<uInt>(buffer.size());
-        if (deflate(&d.z, Z_FINISH) != Z_STREAM_END)
+        if (deflate(&d.z, Z_FINISH) != Z_STREAM_END) {
             return false;
+        }
         in += Sample;
         out += d.z.total_out;
     }
@@ -79,8 +82,9 @@ void CompressBlock(TBlock& b) {
     const bool cheap = NearlyIncompressible(b.Input);
     TDeflater d(Z_BEST_COMPRESSION, cheap ? Z_RLE : Z_DEFAULT_STRATEGY);
     if (!b.Dictionary.empty() &&
-        deflateSetDictionary(&d.z, b.Dictionary.data(), static_cast<uInt>(b.Dictionary.size())) != Z_OK)
+        deflateSetDictionary(&d.z, b.Dictionary.data(), static_cast<uInt>(b.Dictionary.size())) != Z_OK) {
         throw ECompressionError();
+    }
     b.Output.resize(deflateBound(&d.z, static_cast<uLong>(b.Input.size())) + 64);
     d.z.next_in = b.Input.data();
     d.z.avail_in = static_cast<uInt>(b.Input.size());
@@ -90,11 +94,13 @@ void CompressBlock(TBlock& b) {
         d.z.avail_out = static_cast<uInt>(b.Output.size() - used);
         // Every block but the last ends on a byte boundary, so the next one's bits follow it directly.
         const int rc = deflate(&d.z, b.Last ? Z_FINISH : Z_SYNC_FLUSH);
-        if (rc == Z_STREAM_ERROR)
+        if (rc == Z_STREAM_ERROR) {
             throw ECompressionError();
+        }
         used = b.Output.size() - d.z.avail_out;
-        if (b.Last ? rc == Z_STREAM_END : (d.z.avail_in == 0 && d.z.avail_out != 0))
+        if (b.Last ? rc == Z_STREAM_END : (d.z.avail_in == 0 && d.z.avail_out != 0)) {
             break;
+        }
         b.Output.resize(b.Output.size() * 2);
     }
     b.Output.resize(used);
@@ -130,8 +136,9 @@ std::int64_t DeflateStream(TStream& source, std::int64_t size, TStream& target, 
             source.ReadBuffer(b.Input.data(), n);
             b.Dictionary = tail;
             tail.insert(tail.end(), b.Input.end() - std::min<std::int64_t>(n, DictionarySize), b.Input.end());
-            if (tail.size() > DictionarySize)
+            if (tail.size() > DictionarySize) {
                 tail.erase(tail.begin(), tail.end() - DictionarySize);
+            }
             b.Last = first + k == blocks - 1;
             b.Error = nullptr;
         }
@@ -144,14 +151,16 @@ std::int64_t DeflateStream(TStream& source, std::int64_t size, TStream& target, 
         });
         for (std::int64_t k = 0; k < count; ++k) {
             TBlock& b = ring[static_cast<std::size_t>(k)];
-            if (b.Error)
+            if (b.Error) {
                 std::rethrow_exception(b.Error);
+            }
             target.WriteBuffer(b.Output.data(), static_cast<std::int64_t>(b.Output.size()));
             written += static_cast<std::int64_t>(b.Output.size());
             adler = adler32_combine(adler, b.Adler, static_cast<z_off_t>(b.Input.size()));
             consumed += static_cast<std::int64_t>(b.Input.size());
-            if (onBlock)
+            if (onBlock) {
                 onBlock(consumed);
+            }
         }
     }
     const std::uint8_t trailer[4] = {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16), std::uint8_t(adler >> 8),
@@ -175,8 +184,9 @@ TCompileStream::TCompileStream(TStream& target, TCompressOptions options)
     : FTarget(&target), FOptions(std::move(options)) {}
 
 void TCompileStream::CheckStop() const {
-    if (FOptions.StopRequested && FOptions.StopRequested())
+    if (FOptions.StopRequested && FOptions.StopRequested()) {
         throw EAborted();
+    }
 }
 
 void TCompileStream::AddStream(TStream& stream, bool compress) {
@@ -185,23 +195,26 @@ void TCompileStream::AddStream(TStream& stream, bool compress) {
     auto fits = [&](std::int64_t stored) {
         return stored <= MaxPackage && FWritten + stored + 8 * (std::int64_t(FCount) + 1) + 4 <= MaxPackage;
     };
-    if (size > MaxPackage || (!compress && !fits(size)))
+    if (size > MaxPackage || (!compress && !fits(size))) {
         TooLarge();
+    }
     CheckStop();
 
     const std::int64_t base = FSourceBytesDone;
     auto advance = [&](std::int64_t consumed) {
         FSourceBytesDone = base + consumed;
-        if (FOptions.Progress)
+        if (FOptions.Progress) {
             FOptions.Progress(FSourceBytesDone);
+        }
         CheckStop();
     };
     stream.SetPosition(0);
     std::int64_t stored = 0;
     if (compress) {
         stored = DeflateStream(stream, size, *FTarget, FOptions, advance);
-        if (!fits(stored))
+        if (!fits(stored)) {
             TooLarge();
+        }
     } else {
         std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(size, Block)));
         while (stored < size) {

@@ -23,8 +23,9 @@ std::int32_t Int32At(const std::uint8_t* b) {
 struct TInflater {
     z_stream z{};
     TInflater() {
-        if (inflateInit2(&z, 15) != Z_OK)
+        if (inflateInit2(&z, 15) != Z_OK) {
             throw EDecompressionError();
+        }
     }
     ~TInflater() { inflateEnd(&z); }
     TInflater(const TInflater&) = delete;
@@ -38,16 +39,18 @@ void CopyBytes(TStream& source, std::int64_t count, TStream& destination, const 
         source.ReadBuffer(buffer.data(), n);
         destination.WriteBuffer(buffer.data(), n);
         done += n;
-        if (progress)
+        if (progress) {
             progress(done, count);
+        }
     }
 }
 } // namespace
 
 void InflateEntry(TStream& source, std::int64_t stored, std::int64_t size, TStream& destination,
                   const TEntryProgress& progress) {
-    if (size > stored * MaxInflateRatio + 64)
+    if (size > stored * MaxInflateRatio + 64) {
         throw EReadError();
+    }
     TInflater inf;
     std::vector<std::uint8_t> in(static_cast<std::size_t>(std::clamp<std::int64_t>(stored, 1, BufferSize)));
     std::vector<std::uint8_t> out(static_cast<std::size_t>(std::clamp<std::int64_t>(size + 1, 1, BufferSize)));
@@ -66,25 +69,30 @@ void InflateEntry(TStream& source, std::int64_t stored, std::int64_t size, TStre
         inf.z.next_out = out.data();
         inf.z.avail_out = static_cast<uInt>(room);
         const int rc = inflate(&inf.z, Z_NO_FLUSH);
-        if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_STREAM_ERROR || rc == Z_MEM_ERROR)
+        if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_STREAM_ERROR || rc == Z_MEM_ERROR) {
             throw EDecompressionError();
+        }
         const std::int64_t got = room - inf.z.avail_out;
         produced += got;
-        if (produced > size)
+        if (produced > size) {
             throw EReadError();
+        }
         if (got > 0) {
             destination.WriteBuffer(out.data(), got);
-            if (progress)
+            if (progress) {
                 progress(produced, size);
+            }
         }
         if (rc == Z_STREAM_END) {
             // The stream must end at the claimed size and at the end of the stored bytes.
-            if (produced != size || unread != 0 || inf.z.avail_in != 0)
+            if (produced != size || unread != 0 || inf.z.avail_in != 0) {
                 throw EReadError();
+            }
             return;
         }
-        if (inf.z.avail_in == 0 && unread == 0 && (rc == Z_BUF_ERROR || got == 0))
+        if (inf.z.avail_in == 0 && unread == 0 && (rc == Z_BUF_ERROR || got == 0)) {
             throw EReadError();
+        }
     }
 }
 
@@ -106,10 +114,12 @@ void TDecompileStream::Decompile(TStream& source, std::int64_t end) {
     FStoredSizes.clear();
     FOffsets.clear();
     FCount = 0;
-    if (end < 0 || end > source.Size())
+    if (end < 0 || end > source.Size()) {
         throw EReadError();
-    if (end > std::numeric_limits<std::int32_t>::max())
+    }
+    if (end > std::numeric_limits<std::int32_t>::max()) {
         throw EReadError();
+    }
     if (auto* file = dynamic_cast<TFileStream*>(&source)) {
         FSource = file->Duplicate();
     } else {
@@ -118,15 +128,17 @@ void TDecompileStream::Decompile(TStream& source, std::int64_t end) {
         CopyBytes(source, end, *copy, {});
         FSource = std::move(copy);
     }
-    if (end < 4)
+    if (end < 4) {
         throw EReadError();
+    }
 
     std::uint8_t countBytes[4];
     FSource->SetPosition(end - 4);
     FSource->ReadBuffer(countBytes, 4);
     const std::int32_t count = Int32At(countBytes);
-    if (count < 0 || count > (end - 4) / 8)
+    if (count < 0 || count > (end - 4) / 8) {
         throw EReadError();
+    }
 
     std::vector<std::uint8_t> directory(static_cast<std::size_t>(count) * 8);
     FSource->SetPosition(end - 4 - 8 * std::int64_t(count));
@@ -139,8 +151,9 @@ void TDecompileStream::Decompile(TStream& source, std::int64_t end) {
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t size = Int32At(directory.data() + 8 * std::size_t(i));
         const std::int32_t stored = Int32At(directory.data() + 8 * std::size_t(i) + 4);
-        if (size < 0 || stored < 0 || offset + stored > std::numeric_limits<std::int32_t>::max())
+        if (size < 0 || stored < 0 || offset + stored > std::numeric_limits<std::int32_t>::max()) {
             throw EReadError();
+        }
         FSizes.push_back(size);
         FStoredSizes.push_back(stored);
         FOffsets.push_back(offset);
@@ -151,25 +164,30 @@ void TDecompileStream::Decompile(TStream& source, std::int64_t end) {
 }
 
 void TDecompileStream::RequireEntry(std::int32_t index) const {
-    if (index < 0 || index >= FCount)
+    if (index < 0 || index >= FCount) {
         throw EReadError();
+    }
 }
 
 void TDecompileStream::CopyEntryTo(std::int32_t index, bool force, TStream& destination,
                                    const TEntryProgress& progress) {
-    if (index < 0)
+    if (index < 0) {
         throw EListError(index);
-    if (index >= FCount)
+    }
+    if (index >= FCount) {
         return;
+    }
     const std::size_t i = static_cast<std::size_t>(index);
     const std::int64_t size = FSizes[i];
     const std::int64_t stored = FStoredSizes[i];
     const std::int64_t offset = FOffsets[i];
-    if (offset + stored > FEnd)
+    if (offset + stored > FEnd) {
         throw EReadError();
+    }
     // Nothing stored and nothing claimed: an empty entry, whatever its form.
-    if (size == 0 && stored == 0)
+    if (size == 0 && stored == 0) {
         return;
+    }
     FSource->SetPosition(offset);
     if (size != stored || force) {
         InflateEntry(*FSource, stored, size, destination, progress);

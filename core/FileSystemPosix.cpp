@@ -18,8 +18,9 @@ struct TFileStream::Handle {
 TFileStream::TFileStream(const std::string& path, Mode mode) : FFileName(path), FHandle(std::make_unique<Handle>()) {
     if (mode == Mode::OpenReadShared) {
         FHandle->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (FHandle->fd < 0)
+        if (FHandle->fd < 0) {
             throw EFOpenError(path, LastSystemErrorMessage());
+        }
         struct stat st {};
         if (::fstat(FHandle->fd, &st) == 0 && S_ISDIR(st.st_mode)) {
             ::close(FHandle->fd);
@@ -29,8 +30,9 @@ TFileStream::TFileStream(const std::string& path, Mode mode) : FFileName(path), 
     } else {
         const int exclusive = mode == Mode::CreateNew ? O_EXCL : O_TRUNC;
         FHandle->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | exclusive | O_CLOEXEC, 0644);
-        if (FHandle->fd < 0)
+        if (FHandle->fd < 0) {
             throw EFCreateError(path, LastSystemErrorMessage());
+        }
     }
 }
 
@@ -44,14 +46,16 @@ bool TFileStream::Flush() {
 std::unique_ptr<TFileStream> TFileStream::Duplicate() const {
     auto handle = std::make_unique<Handle>();
     handle->fd = ::fcntl(FHandle->fd, F_DUPFD_CLOEXEC, 0);
-    if (handle->fd < 0)
+    if (handle->fd < 0) {
         throw EFOpenError(FFileName, LastSystemErrorMessage());
+    }
     return std::unique_ptr<TFileStream>(new TFileStream(FFileName, std::move(handle)));
 }
 
 TFileStream::~TFileStream() {
-    if (FHandle && FHandle->fd >= 0)
+    if (FHandle && FHandle->fd >= 0) {
         ::close(FHandle->fd);
+    }
 }
 
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
@@ -59,10 +63,12 @@ std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
     auto* p = static_cast<char*>(buffer);
     while (total < count) {
         ssize_t n = ::read(FHandle->fd, p + total, static_cast<std::size_t>(count - total));
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             break;
+        }
         total += n;
     }
     return total;
@@ -73,10 +79,12 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
     auto* p = static_cast<const char*>(buffer);
     while (total < count) {
         ssize_t n = ::write(FHandle->fd, p + total, static_cast<std::size_t>(count - total));
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             break;
+        }
         total += n;
     }
     return total;
@@ -104,10 +112,12 @@ bool CreateDir(const std::string& path) {
 bool ReplaceFileWith(const std::string& from, const std::string& to) {
     // The new file keeps the permissions of the one it replaces.
     struct stat st {};
-    if (::stat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (::stat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         ::chmod(from.c_str(), st.st_mode & 07777);
-    if (::rename(from.c_str(), to.c_str()) != 0)
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
         return false;
+    }
     // The rename itself reaches the disk with its folder.
     const std::string::size_type slash = to.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
@@ -134,8 +144,9 @@ std::string LastSystemErrorMessage() {
 std::string ProgramFolder() {
     char buffer[4096];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
+    if (n <= 0) {
         return std::string();
+    }
     std::string path(buffer, static_cast<std::size_t>(n));
     return path.substr(0, path.rfind('/') + 1);
 }
@@ -146,17 +157,20 @@ namespace tessary {
 
 std::optional<TFileIdentity> FileIdentity(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
+    if (::stat(path.c_str(), &st) != 0) {
         return std::nullopt;
+    }
     return TFileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 TFileStatus FileStatus(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
+    if (::stat(path.c_str(), &st) != 0) {
         return {};
-    if (!S_ISREG(st.st_mode))
+    }
+    if (!S_ISREG(st.st_mode)) {
         return {TFileKind::Other, 0};
+    }
     return {TFileKind::Regular, static_cast<std::int64_t>(st.st_size)};
 }
 

@@ -14,10 +14,12 @@ std::string SysErrorMessage(DWORD code) {
                                    FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ARGUMENT_ARRAY,
                                nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
     std::string text(buffer ? buffer : "", n);
-    if (buffer)
+    if (buffer) {
         ::LocalFree(buffer);
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) <= 32 || text.back() == '.'))
+    }
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) <= 32 || text.back() == '.')) {
         text.pop_back();
+    }
     return text;
 }
 
@@ -29,14 +31,16 @@ TFileStream::TFileStream(const std::string& path, Mode mode) : FFileName(path), 
     if (mode == Mode::OpenReadShared) {
         *FHandle->file.Receive() = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (!FHandle->file)
+        if (!FHandle->file) {
             throw EFOpenError(path, LastSystemErrorMessage());
+        }
     } else {
         const DWORD disposition = mode == Mode::CreateNew ? CREATE_NEW : CREATE_ALWAYS;
         *FHandle->file.Receive() = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition,
                                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (!FHandle->file)
+        if (!FHandle->file) {
             throw EFCreateError(path, LastSystemErrorMessage());
+        }
     }
 }
 
@@ -51,8 +55,9 @@ std::unique_ptr<TFileStream> TFileStream::Duplicate() const {
     auto handle = std::make_unique<Handle>();
     const HANDLE process = ::GetCurrentProcess();
     if (!::DuplicateHandle(process, FHandle->file.Get(), process, handle->file.Receive(), 0, FALSE,
-                           DUPLICATE_SAME_ACCESS))
+                           DUPLICATE_SAME_ACCESS)) {
         throw EFOpenError(FFileName, LastSystemErrorMessage());
+    }
     return std::unique_ptr<TFileStream>(new TFileStream(FFileName, std::move(handle)));
 }
 
@@ -64,8 +69,9 @@ std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
     while (total < count) {
         DWORD chunk = static_cast<DWORD>(std::min<std::int64_t>(count - total, 1 << 30));
         DWORD n = 0;
-        if (!::ReadFile(FHandle->file.Get(), p + total, chunk, &n, nullptr) || n == 0)
+        if (!::ReadFile(FHandle->file.Get(), p + total, chunk, &n, nullptr) || n == 0) {
             break;
+        }
         total += n;
     }
     return total;
@@ -77,8 +83,9 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
     while (total < count) {
         DWORD chunk = static_cast<DWORD>(std::min<std::int64_t>(count - total, 1 << 30));
         DWORD n = 0;
-        if (!::WriteFile(FHandle->file.Get(), p + total, chunk, &n, nullptr) || n == 0)
+        if (!::WriteFile(FHandle->file.Get(), p + total, chunk, &n, nullptr) || n == 0) {
             break;
+        }
         total += n;
     }
     return total;
@@ -88,8 +95,9 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
     DWORD method = origin == TSeekOrigin::Begin ? FILE_BEGIN : origin == TSeekOrigin::Current ? FILE_CURRENT : FILE_END;
     LARGE_INTEGER distance, result;
     distance.QuadPart = offset;
-    if (!::SetFilePointerEx(FHandle->file.Get(), distance, &result, method))
+    if (!::SetFilePointerEx(FHandle->file.Get(), distance, &result, method)) {
         return -1;
+    }
     return result.QuadPart;
 }
 
@@ -147,8 +155,9 @@ TFileHandle OpenForQuery(const std::string& path) {
 std::optional<TFileIdentity> FileIdentity(const std::string& path) {
     TFileHandle file = OpenForQuery(path);
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!file || !::GetFileInformationByHandle(file.Get(), &info))
+    if (!file || !::GetFileInformationByHandle(file.Get(), &info)) {
         return std::nullopt;
+    }
     return TFileIdentity{info.dwVolumeSerialNumber,
                          (std::uint64_t(info.nFileIndexHigh) << 32) | std::uint64_t(info.nFileIndexLow)};
 }
@@ -160,15 +169,18 @@ TFileStatus FileStatus(const std::string& path) {
         TFileHandle device = OpenForQuery(path);
         return device ? TFileStatus{TFileKind::Other, 0} : TFileStatus{};
     }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         return {TFileKind::Other, 0};
+    }
     TFileHandle file = OpenForQuery(path);
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!file)
+    if (!file) {
         return {};
+    }
     if (::GetFileType(file.Get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.Get(), &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return {TFileKind::Other, 0};
+    }
     return {TFileKind::Regular,
             static_cast<std::int64_t>((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow)};
 }

@@ -25,10 +25,12 @@ inline std::string NewGuidText() {
 // The GUID of a text of groups of 8-4-4-4-12 hexadecimal digits in either case, with or without its braces. Read
 // while compiling, so that a class ID is spelt once, as text; a text of any other form does not compile.
 consteval TGuid GuidFromText(std::string_view text) {
-    if (text.size() == 38 && text.front() == '{' && text.back() == '}')
+    if (text.size() == 38 && text.front() == '{' && text.back() == '}') {
         text = text.substr(1, 36);
-    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+    }
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') {
         throw "not a GUID";
+    }
     auto digits = [&](std::size_t at, std::size_t count) {
         std::uint32_t value = 0;
         for (std::size_t i = at; i < at + count; ++i) {
@@ -45,8 +47,9 @@ consteval TGuid GuidFromText(std::string_view text) {
     guid.Data1 = digits(0, 8);
     guid.Data2 = static_cast<std::uint16_t>(digits(9, 4));
     guid.Data3 = static_cast<std::uint16_t>(digits(14, 4));
-    for (std::size_t i = 0; i < 8; ++i)
+    for (std::size_t i = 0; i < 8; ++i) {
         guid.Data4[i] = static_cast<std::uint8_t>(digits(i < 2 ? 19 + 2 * i : 24 + 2 * (i - 2), 2));
+    }
     return guid;
 }
 

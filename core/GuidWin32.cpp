@@ -10,8 +10,9 @@ namespace tessary {
 TGuid CreateGuid() {
     GUID guid;
     HRESULT hr = ::CoCreateGuid(&guid);
-    if (FAILED(hr))
+    if (FAILED(hr)) {
         throw EOSError("CoCreateGuid failed");
+    }
     return FromWindowsGuid(guid);
 }
 

@@ -36,8 +36,9 @@ public:
         return h;
     }
     void Close() {
-        if (Valid())
+        if (Valid()) {
             Traits::Close(FHandle);
+        }
         FHandle = Traits::Invalid();
     }
 

@@ -17,26 +17,30 @@ TIniReader::TIniReader(std::string_view text) {
     TSection* current = nullptr;
     for (const auto& raw : lines.Lines) {
         std::string line = Trim(raw);
-        if (line.empty() || line[0] == ';')
+        if (line.empty() || line[0] == ';') {
             continue;
+        }
         if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
             // A repeated section continues into the same map, so later keys override earlier ones.
             current = &FSections[Trim(std::string_view(line).substr(1, line.size() - 2))];
             continue;
         }
-        if (!current)
+        if (!current) {
             continue;
+        }
         std::size_t eq = line.find('=');
-        if (eq == std::string::npos)
+        if (eq == std::string::npos) {
             continue;
+        }
         (*current)[Trim(std::string_view(line).substr(0, eq))] = Trim(std::string_view(line).substr(eq + 1));
     }
 }
 
 std::string TIniReader::ReadString(std::string_view section, std::string_view key, const std::string& fallback) const {
     auto s = FSections.find(std::string(section));
-    if (s == FSections.end())
+    if (s == FSections.end()) {
         return fallback;
+    }
     auto k = s->second.find(std::string(key));
     return k == s->second.end() ? fallback : k->second;
 }
@@ -50,8 +54,9 @@ bool TIniReader::ReadBool(std::string_view section, std::string_view key, bool f
 }
 
 void TIniWriter::Section(std::string_view name) {
-    if (FOpen)
+    if (FOpen) {
         FText += "\r\n";
+    }
     FText += "[";
     FText += name;
     FText += "]\r\n";

@@ -23,8 +23,9 @@ std::string InstalledFileName(TInstallerEntry entry, bool video) {
 
 std::string LiveManifestText(const std::vector<std::string>& paths) {
     std::string text;
-    for (const auto& path : paths)
+    for (const auto& path : paths) {
         text += path + "\n";
+    }
     return text;
 }
 
@@ -38,8 +39,9 @@ bool IsPlainPathPart(std::string_view part) {
 
 std::vector<std::string> ParseLiveManifest(std::string_view text) {
     std::vector<std::string> paths;
-    if (text.empty() || text.back() != '\n')
+    if (text.empty() || text.back() != '\n') {
         throw EReadError();
+    }
     text.remove_suffix(1);
     for (std::size_t from = 0; from <= text.size();) {
         const std::size_t end = std::min(text.find('\n', from), text.size());
@@ -48,28 +50,34 @@ std::vector<std::string> ParseLiveManifest(std::string_view text) {
         // Every part between "/" must be a plain name: this refuses "", ".", "..", "\\", "C:" and a leading "/".
         for (std::size_t at = 0; at <= path.size();) {
             const std::size_t slash = std::min(path.find('/', at), path.size());
-            if (!IsPlainPathPart(path.substr(at, slash - at)))
+            if (!IsPlainPathPart(path.substr(at, slash - at))) {
                 throw EReadError();
+            }
             at = slash + 1;
         }
         // A few names: a linear search keeps the installer free of a tree's code.
-        for (const auto& earlier : paths)
-            if (SameText(earlier, path))
+        for (const auto& earlier : paths) {
+            if (SameText(earlier, path)) {
                 throw EReadError();
+            }
+        }
         paths.emplace_back(path);
     }
-    if (paths.front() != LiveHostFileName)
+    if (paths.front() != LiveHostFileName) {
         throw EReadError();
+    }
     return paths;
 }
 
 std::vector<std::string> ReadLiveManifest(TDecompileStream& installer) {
     const std::int32_t manifest = EntryIndex(TInstallerEntry::LiveManifest);
-    if (installer.Count() <= manifest)
+    if (installer.Count() <= manifest) {
         return {};
+    }
     // A list of a few file names; a claim of more is damage, not something to allocate for.
-    if (installer.Size(manifest) > 65536)
+    if (installer.Size(manifest) > 65536) {
         throw EReadError();
+    }
     const std::unique_ptr<TMemoryStream> text = installer.GetStream(manifest, true);
     const auto& bytes = text->Bytes();
     std::vector<std::string> paths =
@@ -80,18 +88,23 @@ std::vector<std::string> ReadLiveManifest(TDecompileStream& installer) {
 
 std::vector<std::string> LiveManifestFolders(const std::vector<std::string>& paths) {
     std::vector<std::string> folders;
-    for (const auto& path : paths)
-        for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
-            if (std::find(folders.begin(), folders.end(), path.substr(0, slash)) == folders.end())
+    for (const auto& path : paths) {
+        for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+            if (std::find(folders.begin(), folders.end(), path.substr(0, slash)) == folders.end()) {
                 folders.push_back(path.substr(0, slash));
+            }
+        }
+    }
     return folders;
 }
 
 std::string LiveFilePath(const std::string& folder, const std::string& manifestPath) {
     std::string path = folder + manifestPath;
-    for (std::size_t i = folder.size(); i < path.size(); ++i)
-        if (path[i] == '/')
+    for (std::size_t i = folder.size(); i < path.size(); ++i) {
+        if (path[i] == '/') {
             path[i] = PathDelim;
+        }
+    }
     return path;
 }
 

@@ -12,15 +12,17 @@ TInstallerWriter::TInstallerWriter(const std::string& outputFile, TCompressOptio
 TInstallerWriter::~TInstallerWriter() = default;
 
 void TInstallerWriter::Add(TInstallerEntry entry, const std::string& path) {
-    if (EntryIndex(entry) != FPackage->Count())
+    if (EntryIndex(entry) != FPackage->Count()) {
         throw std::logic_error("installer entries out of order");
+    }
     TFileStream file(path, TFileStream::Mode::OpenReadShared);
     FPackage->AddStream(file, IsCompressedEntry(entry));
 }
 
 void TInstallerWriter::AddEmpty(TInstallerEntry entry) {
-    if (EntryIndex(entry) != FPackage->Count())
+    if (EntryIndex(entry) != FPackage->Count()) {
         throw std::logic_error("installer entries out of order");
+    }
     TMemoryStream empty;
     FPackage->AddStream(empty, IsCompressedEntry(entry));
 }
@@ -29,8 +31,9 @@ void TInstallerWriter::AddLiveFiles(const std::vector<std::string>& paths, const
     const std::string text = LiveManifestText(paths);
     // What the installer would refuse is refused here, before it is packed.
     ParseLiveManifest(text);
-    if (FPackage->Count() != EntryIndex(TInstallerEntry::LiveManifest))
+    if (FPackage->Count() != EntryIndex(TInstallerEntry::LiveManifest)) {
         throw std::logic_error("installer entries out of order");
+    }
     TMemoryStream manifest;
     manifest.Write(text.data(), static_cast<std::int64_t>(text.size()));
     FPackage->AddStream(manifest, true);

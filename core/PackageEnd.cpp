@@ -10,8 +10,9 @@ namespace tessary {
 namespace {
 // Reads count bytes at offset; false when the stream has fewer.
 bool ReadAt(TStream& file, std::int64_t offset, void* buffer, std::int64_t count) {
-    if (offset < 0 || file.Seek(offset, TSeekOrigin::Begin) != offset)
+    if (offset < 0 || file.Seek(offset, TSeekOrigin::Begin) != offset) {
         return false;
+    }
     return file.Read(buffer, count) == count;
 }
 
@@ -38,36 +39,43 @@ std::optional<TCertificateTable> CertificateTableOf(TStream& file) {
     constexpr std::uint32_t SecurityEntry = 4;
 
     std::array<std::uint8_t, 64> dos{};
-    if (!ReadAt(file, 0, dos.data(), dos.size()) || dos[0] != 'M' || dos[1] != 'Z')
+    if (!ReadAt(file, 0, dos.data(), dos.size()) || dos[0] != 'M' || dos[1] != 'Z') {
         return std::nullopt;
+    }
     const std::int64_t pe = Le32(dos.data() + NewHeaderPointer);
     // Signature, file header and the optional header up to the end of the security entry of a PE32+ image.
     std::array<std::uint8_t, 4 + FileHeaderSize + 112 + 8 * (SecurityEntry + 1)> headers{};
-    if (!ReadAt(file, pe, headers.data(), 4 + FileHeaderSize + 2))
+    if (!ReadAt(file, pe, headers.data(), 4 + FileHeaderSize + 2)) {
         return std::nullopt;
-    if (headers[0] != 'P' || headers[1] != 'E' || headers[2] != 0 || headers[3] != 0)
+    }
+    if (headers[0] != 'P' || headers[1] != 'E' || headers[2] != 0 || headers[3] != 0) {
         return std::nullopt;
+    }
     const std::uint16_t optionalSize = Le16(headers.data() + 4 + 16);
     const std::uint8_t* optional = headers.data() + 4 + FileHeaderSize;
     const std::uint16_t magic = Le16(optional);
-    if (magic != Pe32 && magic != Pe32Plus)
+    if (magic != Pe32 && magic != Pe32Plus) {
         return std::nullopt;
+    }
     const std::size_t countAt = magic == Pe32 ? 92 : 108;
     const std::size_t directoriesAt = countAt + 4;
     const std::size_t needed = directoriesAt + 8 * (SecurityEntry + 1);
-    if (optionalSize < needed ||
-        !ReadAt(file, pe + 4 + FileHeaderSize, headers.data() + 4 + FileHeaderSize, static_cast<std::int64_t>(needed)))
+    if (optionalSize < needed || !ReadAt(file, pe + 4 + FileHeaderSize, headers.data() + 4 + FileHeaderSize,
+                                         static_cast<std::int64_t>(needed))) {
         return std::nullopt;
-    if (Le32(optional + countAt) <= SecurityEntry)
+    }
+    if (Le32(optional + countAt) <= SecurityEntry) {
         return std::nullopt;
+    }
     const std::uint8_t* entry = optional + directoriesAt + 8 * SecurityEntry;
     constexpr std::int64_t ChecksumOffset = 64;
     const std::int64_t optionalAt = pe + 4 + FileHeaderSize;
     TCertificateTable table{Le32(entry), Le32(entry + 4), // a file offset, unlike the other entries
                             optionalAt + static_cast<std::int64_t>(directoriesAt + 8 * SecurityEntry),
                             optionalAt + ChecksumOffset};
-    if (table.Offset == 0 || table.Size == 0)
+    if (table.Offset == 0 || table.Size == 0) {
         return std::nullopt;
+    }
     return table;
 }
 
@@ -76,19 +84,22 @@ constexpr std::int64_t Alignment = 8;
 
 bool AllZero(TStream& file, std::int64_t from, std::int64_t to) {
     std::array<std::uint8_t, Alignment> bytes{};
-    if (to - from > Alignment || !ReadAt(file, from, bytes.data(), to - from))
+    if (to - from > Alignment || !ReadAt(file, from, bytes.data(), to - from)) {
         return false;
+    }
     return std::all_of(bytes.begin(), bytes.begin() + (to - from), [](std::uint8_t b) { return b == 0; });
 }
 } // namespace
 
 bool PackageFillsExtent(TStream& file, std::int64_t end) {
     std::uint8_t tail[4];
-    if (end < 4 + 8 || !ReadAt(file, end - 4, tail, 4))
+    if (end < 4 + 8 || !ReadAt(file, end - 4, tail, 4)) {
         return false;
+    }
     const std::int64_t count = static_cast<std::int32_t>(Le32(tail));
-    if (count < 1 || count > (end - 4) / 8)
+    if (count < 1 || count > (end - 4) / 8) {
         return false;
+    }
     // The directory: count pairs of (size, stored size) in front of the count; read in blocks.
     const std::int64_t directoryAt = end - 4 - 8 * count;
     std::int64_t storedTotal = 0;
@@ -96,16 +107,19 @@ bool PackageFillsExtent(TStream& file, std::int64_t end) {
     for (std::int64_t done = 0; done < count;) {
         const std::int64_t pairs = std::min<std::int64_t>(count - done, 8192);
         block.resize(static_cast<std::size_t>(8 * pairs));
-        if (!ReadAt(file, directoryAt + 8 * done, block.data(), 8 * pairs))
+        if (!ReadAt(file, directoryAt + 8 * done, block.data(), 8 * pairs)) {
             return false;
+        }
         for (std::int64_t i = 0; i < pairs; ++i) {
             const std::int32_t size = static_cast<std::int32_t>(Le32(block.data() + 8 * i));
             const std::int32_t stored = static_cast<std::int32_t>(Le32(block.data() + 8 * i + 4));
-            if (size < 0 || stored < 0)
+            if (size < 0 || stored < 0) {
                 return false;
+            }
             storedTotal += stored;
-            if (storedTotal > directoryAt)
+            if (storedTotal > directoryAt) {
                 return false;
+            }
         }
         done += pairs;
     }
@@ -116,28 +130,34 @@ TPackageExtent FindPackageExtent(TStream& file) {
     const std::int64_t size = file.Size();
     TPackageExtent whole{size, false};
     const auto table = CertificateTableOf(file);
-    if (!table || table->Offset > size || table->Size > size - table->Offset)
+    if (!table || table->Offset > size || table->Size > size - table->Offset) {
         return whole;
+    }
     const std::int64_t tableEnd = table->Offset + table->Size;
-    if (size - tableEnd >= Alignment || !AllZero(file, tableEnd, size))
+    if (size - tableEnd >= Alignment || !AllZero(file, tableEnd, size)) {
         return whole;
+    }
     // The package ends where the table begins, less the zeros that aligned the table, which its trailer tells.
     for (std::int64_t end = table->Offset; end > 0 && table->Offset - end < Alignment; --end) {
-        if (PackageFillsExtent(file, end))
+        if (PackageFillsExtent(file, end)) {
             return {end, true};
-        if (!AllZero(file, end - 1, end))
+        }
+        if (!AllZero(file, end - 1, end)) {
             break;
+        }
     }
     // A table that reaches into a package which fills the whole file is not a certificate table of ours.
-    if (PackageFillsExtent(file, size))
+    if (PackageFillsExtent(file, size)) {
         return whole;
+    }
     return {table->Offset, true}; // signed, and the package in front of the table is damaged
 }
 
 void DropStaleCertificateEntry(TStream& image) {
     const auto table = CertificateTableOf(image);
-    if (!table || table->Offset + table->Size <= image.Size())
+    if (!table || table->Offset + table->Size <= image.Size()) {
         return;
+    }
     const std::uint8_t zeros[8] = {};
     image.SetPosition(table->EntryAt);
     image.WriteBuffer(zeros, 8);

@@ -12,8 +12,9 @@ namespace tessary {
 void RunParallel(std::size_t count, int threads, const std::function<void(std::size_t)>& job) {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i; (i = next++) < count;)
+        for (std::size_t i; (i = next++) < count;) {
             job(i);
+        }
     };
     std::vector<std::unique_ptr<TWorkerThread>> helpers;
     const std::size_t wanted = std::min<std::size_t>(count, static_cast<std::size_t>(std::max(threads, 1)));
@@ -25,8 +26,9 @@ void RunParallel(std::size_t count, int threads, const std::function<void(std::s
         }
     }
     work();
-    for (auto& helper : helpers)
+    for (auto& helper : helpers) {
         helper->Join();
+    }
 }
 
 } // namespace tessary

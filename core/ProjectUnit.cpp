@@ -23,10 +23,12 @@ void TProject::ReadSettings(const TIniReader& ini, std::size_t textSize) {
     const std::int32_t count = ini.ReadInteger("FlashFiles", "Count", 0);
     // Paths that are not in the text read as empty, so a huge count would fill memory out of nothing. No text
     // holds more paths than it has bytes: a count beyond that is damage.
-    if (count > 0 && static_cast<std::size_t>(count) > textSize)
+    if (count > 0 && static_cast<std::size_t>(count) > textSize) {
         throw EReadError();
-    for (std::int32_t n = 0; n < count; ++n)
+    }
+    for (std::int32_t n = 0; n < count; ++n) {
         FlashFiles.Add(ini.ReadString("FlashFiles", "Flash" + std::to_string(n), ""));
+    }
     FileTitle = ini.ReadString("Settings", "FileTitle", "");
     BackgroundColor = ReadColor(ini, "BackgroundColor");
     TransparentBackground = ini.ReadBool("Settings", "TransparentBackground", false);

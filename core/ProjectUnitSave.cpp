@@ -14,8 +14,9 @@ std::string TProject::SettingsText() const {
     ini.Write("GUID", GUID);
     ini.Section("FlashFiles");
     ini.WriteInteger("Count", FlashFiles.Count());
-    for (int n = 0; n < FlashFiles.Count(); ++n)
+    for (int n = 0; n < FlashFiles.Count(); ++n) {
         ini.Write("Flash" + std::to_string(n), FlashFiles[static_cast<std::size_t>(n)]);
+    }
     ini.Section("Settings");
     ini.Write("FileTitle", FileTitle);
     ini.Write("BackgroundColor", ColorToString(BackgroundColor));

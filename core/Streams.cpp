@@ -17,13 +17,15 @@ std::int64_t TStream::Size() {
 }
 
 void TStream::ReadBuffer(void* buffer, std::int64_t count) {
-    if (count < 0 || (count > 0 && Read(buffer, count) != count))
+    if (count < 0 || (count > 0 && Read(buffer, count) != count)) {
         throw EReadError();
+    }
 }
 
 void TStream::WriteBuffer(const void* buffer, std::int64_t count) {
-    if (count < 0 || (count > 0 && Write(buffer, count) != count))
+    if (count < 0 || (count > 0 && Write(buffer, count) != count)) {
         throw EWriteError();
+    }
 }
 
 void TStream::CopyFrom(TStream& source) {
@@ -41,18 +43,21 @@ void TStream::CopyFrom(TStream& source) {
 std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
     std::int64_t available = Size() - FPosition;
     std::int64_t n = std::clamp<std::int64_t>(count, 0, std::max<std::int64_t>(available, 0));
-    if (n > 0)
+    if (n > 0) {
         std::memcpy(buffer, FData.data() + FPosition, static_cast<std::size_t>(n));
+    }
     FPosition += n;
     return n;
 }
 
 std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
-    if (count <= 0)
+    if (count <= 0) {
         return 0;
+    }
     std::size_t end = static_cast<std::size_t>(FPosition + count);
-    if (end > FData.size())
+    if (end > FData.size()) {
         FData.resize(end);
+    }
     std::memcpy(FData.data() + FPosition, buffer, static_cast<std::size_t>(count));
     FPosition += count;
     return count;
@@ -102,11 +107,13 @@ std::int64_t TReplacingFile::Read(void*, std::int64_t) {
 }
 
 std::int64_t TReplacingFile::Write(const void* buffer, std::int64_t count) {
-    if (!FFile)
+    if (!FFile) {
         throw EWriteError();
+    }
     const std::int64_t n = FFile->Write(buffer, count);
-    if (n != count && count > 0)
+    if (n != count && count > 0) {
         throw EFCreateError(FPath, LastSystemErrorMessage());
+    }
     return n;
 }
 
@@ -115,11 +122,13 @@ std::int64_t TReplacingFile::Seek(std::int64_t offset, TSeekOrigin origin) {
 }
 
 void TReplacingFile::Commit() {
-    if (!FFile)
+    if (!FFile) {
         throw EWriteError();
+    }
     // Written out before the rename, so that a crash leaves the old file or the new one, never a torn one.
-    if (!FFile->Flush())
+    if (!FFile->Flush()) {
         throw EFCreateError(FPath, LastSystemErrorMessage());
+    }
     FFile.reset();
     if (!ReplaceFileWith(FTemporary, FPath)) {
         const std::string reason = LastSystemErrorMessage();

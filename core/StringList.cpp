@@ -16,18 +16,21 @@ std::string TStringList::Text() const {
 void TStringList::SetText(std::string_view text) {
     Lines.clear();
     std::size_t end = text.find('\0');
-    if (end != std::string_view::npos)
+    if (end != std::string_view::npos) {
         text = text.substr(0, end);
+    }
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t j = i;
-        while (j < text.size() && text[j] != '\r' && text[j] != '\n')
+        while (j < text.size() && text[j] != '\r' && text[j] != '\n') {
             ++j;
+        }
         Lines.emplace_back(text.substr(i, j - i));
         if (j < text.size() && text[j] == '\r') {
             ++j;
-            if (j < text.size() && text[j] == '\n')
+            if (j < text.size() && text[j] == '\n') {
                 ++j;
+            }
         } else if (j < text.size()) {
             ++j; // lone LF
         }

@@ -11,16 +11,19 @@ void ListFolder(const std::string& folder, const std::function<void(const std::s
 } // namespace detail
 
 void TSystemInfo::FindAll(const std::string& folder, TStringList& list) {
-    if (ProcessMessages)
+    if (ProcessMessages) {
         ProcessMessages();
+    }
     detail::ListFolder(folder, [&](const std::string& name, bool isFolder) {
-        if (name == "." || name == "..")
+        if (name == "." || name == "..") {
             return;
+        }
         std::string path = folder + PathDelim + name;
-        if (isFolder)
+        if (isFolder) {
             FindAll(path, list);
-        else
+        } else {
             list.Add(UpperCase(path));
+        }
     });
 }
 

@@ -25,16 +25,18 @@ std::string Home() {
 
 std::string XdgBase(const char* variable, const char* fallbackBelowHome) {
     std::string v = Env(variable);
-    if (!v.empty())
+    if (!v.empty()) {
         return v;
+    }
     return Home().empty() ? std::string() : Home() + fallbackBelowHome;
 }
 
 // A value of user-dirs.dirs: XDG_DOCUMENTS_DIR="$HOME/Documents".
 std::string XdgUserDir(const char* key) {
     std::string config = XdgBase("XDG_CONFIG_HOME", "/.config");
-    if (config.empty() || !FileExists(config + "/user-dirs.dirs"))
+    if (config.empty() || !FileExists(config + "/user-dirs.dirs")) {
         return std::string();
+    }
     std::vector<std::uint8_t> bytes;
     try {
         bytes = ReadWholeFile(config + "/user-dirs.dirs");
@@ -48,14 +50,17 @@ std::string XdgUserDir(const char* key) {
     for (const auto& raw : lines.Lines) {
         std::string line = Trim(raw);
         if (line.rfind(key, 0) != 0 || line.size() <= std::string_view(key).size() ||
-            line[std::string_view(key).size()] != '=')
+            line[std::string_view(key).size()] != '=') {
             continue;
+        }
         value = line.substr(std::string_view(key).size() + 1);
     }
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         value = value.substr(1, value.size() - 2);
-    if (value.rfind("$HOME", 0) == 0)
+    }
+    if (value.rfind("$HOME", 0) == 0) {
         value = Home() + value.substr(5);
+    }
     return value;
 }
 } // namespace
@@ -63,8 +68,9 @@ std::string XdgUserDir(const char* key) {
 namespace detail {
 void ListFolder(const std::string& folder, const std::function<void(const std::string&, bool)>& visit) {
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
+    if (!dir) {
         return;
+    }
     while (dirent* e = ::readdir(dir)) {
         std::string name = e->d_name;
         struct stat st {};

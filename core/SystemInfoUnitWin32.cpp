@@ -26,23 +26,28 @@ const std::array<const char*, 6> MachineValues = {"ProgramFilesDir", "CommonFile
 // created by reading it. A key that cannot be had reads as empty.
 TRegKey OpenKey(HKEY root, const char* path) {
     TRegKey key;
-    if (::RegOpenKeyExA(root, path, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
+    if (::RegOpenKeyExA(root, path, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) {
         key.Detach();
+    }
     return key;
 }
 
 std::string ReadString(const TRegKey& key, const char* name) {
-    if (!key)
+    if (!key) {
         return std::string();
+    }
     DWORD type = 0, size = 0;
-    if (::RegQueryValueExA(key.Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+    if (::RegQueryValueExA(key.Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
         return std::string();
-    if (type != REG_SZ && type != REG_EXPAND_SZ)
+    }
+    if (type != REG_SZ && type != REG_EXPAND_SZ) {
         throw EOSError(std::string("Invalid data type for '") + name + "'");
+    }
     std::vector<char> buffer(size + 1, '\0');
     if (::RegQueryValueExA(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
-        ERROR_SUCCESS)
+        ERROR_SUCCESS) {
         return std::string();
+    }
     return std::string(buffer.data()); // up to the first zero character
 }
 
@@ -57,8 +62,9 @@ namespace detail {
 void ListFolder(const std::string& folder, const std::function<void(const std::string&, bool)>& visit) {
     WIN32_FIND_DATAA data;
     TFindHandle find(::FindFirstFileA((folder + "\\*.*").c_str(), &data));
-    if (!find)
+    if (!find) {
         return;
+    }
     do {
         visit(data.cFileName, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
     } while (::FindNextFileA(find.Get(), &data));
@@ -82,8 +88,9 @@ std::string TSystemInfo::GetSystemPath(TSystemFolder kind) {
             result = ReadString(user, UserValues[number]);
         } else if (kind == TSystemFolder::Windows) {
             result = GetWindowsPath();
-            if (!result.empty())
+            if (!result.empty()) {
                 result.pop_back();
+            }
         } else if (kind == TSystemFolder::System) {
             result = SystemFolder();
         } else if (kind == TSystemFolder::Temp) {
@@ -92,11 +99,13 @@ std::string TSystemInfo::GetSystemPath(TSystemFolder kind) {
             result = SystemFolder().substr(0, 2);
         }
         TRegKey machine = OpenKey(HKEY_LOCAL_MACHINE, MachineSettingsKey);
-        if (kind >= TSystemFolder::ProgramFiles && kind <= TSystemFolder::Wallpapers)
+        if (kind >= TSystemFolder::ProgramFiles && kind <= TSystemFolder::Wallpapers) {
             result = ReadString(machine, MachineValues[number - firstMachine]);
+        }
     }
-    if (!result.empty() && result.back() != '\\')
+    if (!result.empty() && result.back() != '\\') {
         result += '\\';
+    }
     return result;
 }
 
@@ -108,8 +117,9 @@ std::string TSystemInfo::GetWindowsPath() {
 
 std::string TSystemInfo::GetCacheDirectory(std::int32_t folder, std::uintptr_t owner) {
     char buffer[MAX_PATH + 1] = {};
-    if (!::SHGetSpecialFolderPathA(reinterpret_cast<HWND>(owner), buffer, folder, FALSE))
+    if (!::SHGetSpecialFolderPathA(reinterpret_cast<HWND>(owner), buffer, folder, FALSE)) {
         return std::string();
+    }
     return buffer;
 }
 
@@ -118,8 +128,9 @@ void TSystemInfo::SetDefaultScreensaver(const std::string& path) {
     char shortPath[MAX_PATH + 1] = {};
     DWORD n = ::GetShortPathNameA(path.c_str(), shortPath, MAX_PATH + 1);
     std::string shortForm(shortPath, n <= MAX_PATH ? n : 0);
-    if (!::WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", shortForm.c_str(), iniFile.c_str()))
+    if (!::WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", shortForm.c_str(), iniFile.c_str())) {
         throw EOSError("Unable to write to " + iniFile);
+    }
     ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, iniFile.c_str()); // flush
 }
 

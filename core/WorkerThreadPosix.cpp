@@ -25,8 +25,9 @@ TWorkerThread::~TWorkerThread() {
 }
 
 void TWorkerThread::Join() {
-    if (FImpl->Thread.joinable())
+    if (FImpl->Thread.joinable()) {
         FImpl->Thread.join();
+    }
 }
 
 struct TMutex::TImpl {

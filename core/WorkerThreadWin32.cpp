@@ -27,8 +27,9 @@ TWorkerThread::TWorkerThread(std::function<void()> work) : FImpl(std::make_uniqu
     FImpl->Work = std::move(work);
     // The C runtime's own start, so that its per-thread data is set up for the work.
     const std::uintptr_t thread = ::_beginthreadex(nullptr, 0, &TImpl::Run, FImpl.get(), 0, nullptr);
-    if (thread == 0)
+    if (thread == 0) {
         throw EOSError(SysErrorMessage(::GetLastError()));
+    }
     FImpl->Thread = TKernelHandle(reinterpret_cast<HANDLE>(thread));
 }
 

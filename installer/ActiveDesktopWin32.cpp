@@ -39,8 +39,9 @@ public:
         std::wstring buffer(32768, L'\0');
         const HRESULT hr = FDesktop->GetWallpaper(buffer.data(), static_cast<UINT>(buffer.size()), 0);
         path.clear();
-        if (SUCCEEDED(hr))
+        if (SUCCEEDED(hr)) {
             path.assign(reinterpret_cast<const char16_t*>(buffer.c_str()), buffer.find(L'\0'));
+        }
         return hr;
     }
 
@@ -59,23 +60,28 @@ public:
         creation.CreateResult =
             ::CoCreateInstance(ToWindowsGuid(CLSID_ActiveDesktop), nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
                                __uuidof(IUnknown), object.ReceiveVoid());
-        if (FAILED(creation.CreateResult) || !object)
+        if (FAILED(creation.CreateResult) || !object) {
             return creation;
+        }
         auto desktop = std::make_unique<TShellActiveDesktop>(std::move(object));
-        if (desktop->Offered())
+        if (desktop->Offered()) {
             creation.Object = std::move(desktop);
+        }
         return creation;
     }
 
     std::string ErrorText(THResult hr) override {
         std::string text = SysErrorMessage(static_cast<DWORD>(hr));
         // Some systems (Wine among them) have no text for the COM results met here; these are Windows' own words.
-        if (text.empty() && static_cast<DWORD>(hr) == 0x80040154u)
+        if (text.empty() && static_cast<DWORD>(hr) == 0x80040154u) {
             text = "Class not registered";
-        if (text.empty() && static_cast<DWORD>(hr) == 0x80004001u)
+        }
+        if (text.empty() && static_cast<DWORD>(hr) == 0x80004001u) {
             text = "Not implemented";
-        if (text.empty())
+        }
+        if (text.empty()) {
             text = "Error " + IntToHex(static_cast<DWORD>(hr), 8);
+        }
         return text;
     }
 };

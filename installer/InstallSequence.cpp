@@ -39,31 +39,37 @@ class TInstallUndo {
 public:
     ~TInstallUndo() {
         if (FKeep) {
-            for (const auto& file : FFiles)
-                if (!file.Aside.empty())
+            for (const auto& file : FFiles) {
+                if (!file.Aside.empty()) {
                     RemoveFile(file.Aside);
+                }
+            }
             return;
         }
         for (auto it = FFiles.rbegin(); it != FFiles.rend(); ++it) {
             RemoveFile(it->Path);
-            if (!it->Aside.empty())
+            if (!it->Aside.empty()) {
                 ReplaceFileWith(it->Aside, it->Path);
+            }
         }
-        for (auto it = FFolders.rbegin(); it != FFolders.rend(); ++it)
+        for (auto it = FFolders.rbegin(); it != FFolders.rend(); ++it) {
             RemoveEmptyDir(*it);
+        }
     }
     void Folder(const std::string& path) {
         // A folder that cannot be made shows up as the creation error of the first file written into it.
-        if (!DirectoryExists(path) && CreateDir(path))
+        if (!DirectoryExists(path) && CreateDir(path)) {
             FFolders.push_back(path);
+        }
     }
     // Before a file is written; a new one is taken back on failure, even when only half of it was written.
     void File(const std::string& path) {
         TFile file{path, ""};
         if (FileExists(path)) {
             file.Aside = NewTemporaryPath(path + ".", ".old");
-            if (!ReplaceFileWith(path, file.Aside))
+            if (!ReplaceFileWith(path, file.Aside)) {
                 throw EFCreateError(path, LastSystemErrorMessage());
+            }
         }
         FFiles.push_back(file);
     }
@@ -81,8 +87,9 @@ private:
 
 // The record of an earlier install into the same folder, when there is a readable one.
 std::optional<TUninstallRecord> EarlierRecord(const std::string& path) {
-    if (!FileExists(path))
+    if (!FileExists(path)) {
         return std::nullopt;
+    }
     try {
         const std::vector<std::uint8_t> text = ReadWholeFile(path);
         return ParseUninstallRecord(std::string(text.begin(), text.end()));
@@ -100,10 +107,12 @@ TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& pac
                                   const std::string& documentsFolder, IInstallServices& services) {
     const std::string& title = project.FileTitle;
     // The title names a folder and a file: anything that could lead out of the base folder is refused up front.
-    if (!IsPlainFileName(title))
+    if (!IsPlainFileName(title)) {
         throw Exception(InvalidTitleMessage(title));
-    if (documentsFolder.empty())
+    }
+    if (documentsFolder.empty()) {
         throw Exception(NoDocumentsFolderMessage);
+    }
     const bool video = IsFlashVideo(project.FlashFiles.Empty() ? std::string() : project.FlashFiles[0]);
     // A damaged list of live files is a damaged installer: refused before anything is written.
     ILiveSystem* live = services.Uninstall().Live();
@@ -179,16 +188,19 @@ TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& pac
     record.LiveFiles = liveFiles;
     if (earlier) {
         // Files of the earlier install that this one did not write again are still ours to remove.
-        for (const auto& name : earlier->Files)
-            if (std::find(record.Files.begin(), record.Files.end(), name) == record.Files.end())
+        for (const auto& name : earlier->Files) {
+            if (std::find(record.Files.begin(), record.Files.end(), name) == record.Files.end()) {
                 record.Files.push_back(name);
+            }
+        }
         record.PreviousWallpaper = earlier->PreviousWallpaper;
     }
     if (desktop.Object) {
         std::u16string current;
         // Installing again over our own page keeps what was there before the first install.
-        if (!Failed(desktop.Object->GetWallpaper(current)) && current != widePagePath)
+        if (!Failed(desktop.Object->GetWallpaper(current)) && current != widePagePath) {
             record.PreviousWallpaper = current;
+        }
     }
     {
         const std::string recordPath = folder + UninstallRecordFileName;
@@ -213,10 +225,11 @@ TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& pac
         const THResult applyResult = desktop.Object->ApplyChanges(AD_APPLY_ALL | AD_APPLY_FORCE);
         const THResult failure = Failed(setResult) ? setResult : applyResult;
         result.WallpaperSet = !Failed(failure);
-        if (!result.WallpaperSet)
+        if (!result.WallpaperSet) {
             warning = "The wallpaper has been installed, but it could not be set as your desktop wallpaper:\r\n" +
                       shell.ErrorText(failure) +
                       "\r\n\r\nYou may choose it in Desktop Settings of your Windows system.";
+        }
     }
     if (!liveFiles.empty()) {
         result.Live = InstallLiveWallpaper(package, liveFiles, base + PathDelim, result.PagePath, *live);
@@ -227,10 +240,12 @@ TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& pac
         services.LiveResult(result.Live);
     }
     if (!result.Live.Plays()) {
-        if (!notApplied.empty())
+        if (!notApplied.empty()) {
             throw EWallpaperNotApplied(notApplied);
-        if (!warning.empty())
+        }
+        if (!warning.empty()) {
             services.Warning(warning);
+        }
     }
     services.SetProgress(100);
     services.Pause(50);

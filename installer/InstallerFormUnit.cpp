@@ -52,8 +52,9 @@ TInstallerForm::TInstallerForm(TApplication& application, IInstallerPlatform& pl
     OnShow = [this] { FormShow(); };
 
     Place(PageControl, 0, 0, 498, 312);
-    for (TTabSheet* sheet : {&InfoSheet, &LicenseSheet, &InstallSheet, &FinishSheet})
+    for (TTabSheet* sheet : {&InfoSheet, &LicenseSheet, &InstallSheet, &FinishSheet}) {
         sheet->SetTabVisible(false);
+    }
     PageControl.SetActivePage(InfoSheet);
 
     Place(InfoImage, 0, 0, 160, 300);
@@ -158,8 +159,9 @@ void TInstallerForm::FormShow() {
     CompleteLabel.SetCaption(CompleteCaption(title));
     SetCaption(WizardCaption(title));
     Application().SetTitle(Caption());
-    if (FProject->ShowLicense)
+    if (FProject->ShowLicense) {
         LicenseMemo.SetLines(FProject->License);
+    }
 }
 
 void TInstallerForm::FormClose() {
@@ -169,10 +171,11 @@ void TInstallerForm::FormClose() {
 }
 
 void TInstallerForm::InfoNextBtnClick() {
-    if (FProject && FProject->ShowLicense)
+    if (FProject && FProject->ShowLicense) {
         PageControl.SetActivePage(LicenseSheet);
-    else
+    } else {
         PageControl.SetActivePage(InstallSheet);
+    }
 }
 
 void TInstallerForm::InfoCancelBtnClick() {
@@ -203,8 +206,9 @@ void TInstallerForm::InstallSheetShow() {
 void TInstallerForm::TimerTimer() {
     Timer.SetEnabled(false);
     // A start-up that failed early leaves nothing to install from; the error box has said why.
-    if (!FProject || !FPackage || !FSystemInfo)
+    if (!FProject || !FPackage || !FSystemInfo) {
         return;
+    }
     TWizardInstallServices services(*this, FPlatform);
     try {
         RunInstallSequence(*FProject, *FPackage, FSystemInfo->GetSystemPath(TSystemFolder::Documents), services);
@@ -238,14 +242,16 @@ void TInstallerForm::ShowFailurePage() {
 }
 
 void TInstallerForm::FinishBtnClick() {
-    if (RunCheckBox.Checked())
+    if (RunCheckBox.Checked()) {
         Application().Shell().RunCommand(DisplaySettingsCommand, ShowNormal);
+    }
     Close();
 }
 
 void TInstallerForm::ConfirmExit() {
-    if (Application().ShowMessageBox(ConfirmBox(ConfirmExitMessage, this)) == TModalResult::Yes)
+    if (Application().ShowMessageBox(ConfirmBox(ConfirmExitMessage, this)) == TModalResult::Yes) {
         Close();
+    }
 }
 
 std::string TInstallerForm::ColorToHtmlHex(TColor color) {

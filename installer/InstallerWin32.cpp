@@ -69,15 +69,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     // The Active Desktop object is used on this thread, which must be a single-threaded apartment.
     TComApartment com;
     TCommandLine options = ParseCommandLine(SplitArguments(commandLine ? commandLine : ""));
-    if (IsUninstaller(OwnFileName()))
+    if (IsUninstaller(OwnFileName())) {
         options.Uninstall = true;
-    if (!options.CleanupHandle.empty())
+    }
+    if (!options.CleanupHandle.empty()) {
         return RunCleanup(options.CleanupHandle, options.CleanupPaths);
+    }
     if (options.Silent) {
         auto activeDesktop = NewActiveDesktopFactory();
         auto uninstall = NewUninstallSystem();
-        if (options.Uninstall)
+        if (options.Uninstall) {
             return RunUninstall(OwnFileName(), nullptr, options.LogFile, *uninstall, *activeDesktop);
+        }
         TSystemInfo systemInfo;
         return RunSilentInstall(OwnFileName(), options.LogFile, systemInfo, *activeDesktop, *uninstall);
     }

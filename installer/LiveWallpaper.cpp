@@ -23,8 +23,9 @@ public:
         while (FSame && count > 0) {
             char chunk[16384];
             const std::int64_t n = std::min<std::int64_t>(count, sizeof chunk);
-            if (FFile.Read(chunk, n) != n || std::memcmp(chunk, buffer, static_cast<std::size_t>(n)) != 0)
+            if (FFile.Read(chunk, n) != n || std::memcmp(chunk, buffer, static_cast<std::size_t>(n)) != 0) {
                 FSame = false;
+            }
             buffer = static_cast<const char*>(buffer) + n;
             count -= n;
         }
@@ -40,8 +41,9 @@ private:
 };
 
 bool SameContent(TDecompileStream& package, std::int32_t entry, const std::string& path) {
-    if (!IsRegularFile(path) || FileStatus(path).Size != package.Size(entry))
+    if (!IsRegularFile(path) || FileStatus(path).Size != package.Size(entry)) {
         return false;
+    }
     try {
         TSameAsFile compare(path);
         package.CopyEntryTo(entry, true, compare);
@@ -66,8 +68,9 @@ std::string Quoted(const std::string& path) {
 } // namespace
 
 std::string LiveOutcomeText(const TLiveOutcome& outcome) {
-    if (outcome.Plays())
+    if (outcome.Plays()) {
         return LivePlayingMessage;
+    }
     return outcome.Reason +
            (outcome.DesktopColourSet ? " Your desktop shows the wallpaper's background colour instead." : "");
 }
@@ -83,17 +86,20 @@ TLiveOutcome InstallLiveWallpaper(TDecompileStream& package, const std::vector<s
     try {
         for (const auto& folder : LiveManifestFolders(manifest)) {
             const std::string path = LiveFilePath(base, folder);
-            if (!DirectoryExists(path) && !CreateDir(path))
+            if (!DirectoryExists(path) && !CreateDir(path)) {
                 throw EFCreateError(path, LastSystemErrorMessage());
+            }
         }
         for (std::size_t i = 0; i < manifest.size(); ++i) {
             const std::string path = LiveFilePath(base, manifest[i]);
             const std::int32_t entry = LiveFileEntryIndex(i);
-            if (SameContent(package, entry, path))
+            if (SameContent(package, entry, path)) {
                 continue;
+            }
             // A running host holds its file: it is asked to end before its file is replaced.
-            if (i == 0 && FileExists(path))
+            if (i == 0 && FileExists(path)) {
                 live.RunAndWait(path, "--quit");
+            }
             package.SaveEntryToFile(entry, true, path);
         }
         std::vector<std::string> history = live.ReadHistory();
@@ -137,31 +143,37 @@ void UninstallLiveWallpaper(const std::vector<std::string>& manifest, const std:
     std::vector<std::string> history = live.ReadHistory();
     Without(history, page);
     std::optional<std::string> shown = live.ReadPage();
-    if (shown && (SamePage(*shown, page) || !FileExists(*shown)))
+    if (shown && (SamePage(*shown, page) || !FileExists(*shown))) {
         shown.reset();
+    }
     // The newest wallpaper still there takes the place of the one removed.
     while (!shown && !history.empty()) {
-        if (FileExists(history.back()))
+        if (FileExists(history.back())) {
             shown = history.back();
+        }
         history.pop_back();
     }
     if (shown) {
         Without(history, *shown);
         live.WritePages(*shown, history);
-        if (FileExists(host))
+        if (FileExists(host)) {
             live.Start(host); // a running host re-reads the page; otherwise it starts with it
+        }
         log.push_back("Live wallpaper: " + *shown);
         return;
     }
-    if (FileExists(host))
+    if (FileExists(host)) {
         live.RunAndWait(host, "--quit");
+    }
     live.RemoveRunValue();
     live.RemoveLiveKey();
-    for (auto it = manifest.rbegin(); it != manifest.rend(); ++it)
+    for (auto it = manifest.rbegin(); it != manifest.rend(); ++it) {
         RemoveFile(LiveFilePath(base, *it));
+    }
     const std::vector<std::string> folders = LiveManifestFolders(manifest);
-    for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
         RemoveEmptyDir(LiveFilePath(base, *it));
+    }
     log.push_back("Live wallpaper removed");
 }
 

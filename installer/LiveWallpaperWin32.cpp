@@ -20,8 +20,9 @@ constexpr DWORD HostWaitMilliseconds = 30000;
 
 TRegKey OpenKey(const char* path, REGSAM access) {
     TRegKey key;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, access, key.Receive()) != ERROR_SUCCESS)
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, access, key.Receive()) != ERROR_SUCCESS) {
         key.Close();
+    }
     return key;
 }
 
@@ -29,30 +30,35 @@ TRegKey CreateKey(const char* path) {
     TRegKey key;
     const LONG rc = ::RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
                                       nullptr, key.Receive(), nullptr);
-    if (rc != ERROR_SUCCESS)
+    if (rc != ERROR_SUCCESS) {
         throw EOSError("Cannot write the settings of the live wallpaper: " + SysErrorMessage(static_cast<DWORD>(rc)));
+    }
     return key;
 }
 
 void SetValue(const TRegKey& key, const char* name, DWORD type, const std::string& data) {
     const LONG rc = ::RegSetValueExA(key.Get(), name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
                                      static_cast<DWORD>(data.size()));
-    if (rc != ERROR_SUCCESS)
+    if (rc != ERROR_SUCCESS) {
         throw EOSError("Cannot write the settings of the live wallpaper: " + SysErrorMessage(static_cast<DWORD>(rc)));
+    }
 }
 
 // A string value's bytes as they are stored (with their terminating zeros); none when it is missing or no string.
 std::optional<std::string> ReadValue(const char* path, const char* name, DWORD wantedType) {
     const TRegKey key = OpenKey(path, KEY_QUERY_VALUE);
-    if (!key)
+    if (!key) {
         return std::nullopt;
+    }
     DWORD type = 0, size = 0;
-    if (::RegQueryValueExA(key.Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != wantedType)
+    if (::RegQueryValueExA(key.Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != wantedType) {
         return std::nullopt;
+    }
     std::string data(size, '\0');
     if (::RegQueryValueExA(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
-        ERROR_SUCCESS)
+        ERROR_SUCCESS) {
         return std::nullopt;
+    }
     data.resize(size);
     return data;
 }
@@ -65,20 +71,23 @@ class TWin32LiveSystem : public ILiveSystem {
 public:
     std::optional<std::string> ReadPage() override {
         std::optional<std::string> page = ReadValue(LiveRegistryPath, "Page", REG_SZ);
-        if (page)
+        if (page) {
             page->resize(std::string(page->c_str()).size());
+        }
         return page && !page->empty() ? page : std::nullopt;
     }
 
     std::vector<std::string> ReadHistory() override {
         std::vector<std::string> pages;
         const std::optional<std::string> data = ReadValue(LiveRegistryPath, "History", REG_MULTI_SZ);
-        if (!data)
+        if (!data) {
             return pages;
+        }
         for (std::size_t from = 0; from < data->size();) {
             const std::size_t end = std::min(data->find('\0', from), data->size());
-            if (end > from)
+            if (end > from) {
                 pages.push_back(data->substr(from, end - from));
+            }
             from = end + 1;
         }
         return pages;
@@ -87,8 +96,9 @@ public:
     void WritePages(const std::string& page, const std::vector<std::string>& history) override {
         const TRegKey key = CreateKey(LiveRegistryPath);
         std::string list;
-        for (const auto& entry : history)
+        for (const auto& entry : history) {
             list += entry + '\0';
+        }
         list += '\0';
         SetValue(key, "History", REG_MULTI_SZ, list);
         SetValue(key, "Page", REG_SZ, page + '\0');
@@ -107,19 +117,23 @@ public:
 
     void RemoveRunValue() override {
         const TRegKey key = OpenKey(RunKeyPath, KEY_SET_VALUE);
-        if (key)
+        if (key) {
             ::RegDeleteValueA(key.Get(), LiveRunValueName);
+        }
     }
 
     int RunAndWait(const std::string& program, const std::string& argument) override {
         TKernelHandle process = Launch(program, argument);
-        if (!process)
+        if (!process) {
             return -1;
-        if (::WaitForSingleObject(process.Get(), HostWaitMilliseconds) != WAIT_OBJECT_0)
+        }
+        if (::WaitForSingleObject(process.Get(), HostWaitMilliseconds) != WAIT_OBJECT_0) {
             return -1;
+        }
         DWORD code = 0;
-        if (!::GetExitCodeProcess(process.Get(), &code))
+        if (!::GetExitCodeProcess(process.Get(), &code)) {
             return -1;
+        }
         return static_cast<int>(code);
     }
 
@@ -143,15 +157,17 @@ private:
     // The program with its one argument, in its own folder; no window of ours is passed on.
     static TKernelHandle Launch(const std::string& program, const std::string& argument) {
         std::string command = Quoted(program);
-        if (!argument.empty())
+        if (!argument.empty()) {
             command += " " + argument;
+        }
         const std::string folder = ExtractFilePath(program);
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
         if (!::CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                              folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+                              folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
             return TKernelHandle();
+        }
         TKernelHandle thread(info.hThread);
         return TKernelHandle(info.hProcess);
     }

@@ -21,10 +21,12 @@ std::string OneLine(const std::string& text) {
     std::string joined;
     for (const auto& line : lines.Lines) {
         const std::string part = Trim(line);
-        if (part.empty())
+        if (part.empty()) {
             continue;
-        if (!joined.empty())
+        }
+        if (!joined.empty()) {
             joined += ' ';
+        }
         joined += part;
     }
     return joined;
@@ -62,8 +64,9 @@ std::vector<std::string> SplitArguments(std::string_view commandLine) {
             quoted = !quoted;
             inArgument = true;
         } else if (!quoted && (c == ' ' || c == '\t')) {
-            if (inArgument)
+            if (inArgument) {
                 arguments.push_back(current);
+            }
             current.clear();
             inArgument = false;
         } else {
@@ -71,24 +74,26 @@ std::vector<std::string> SplitArguments(std::string_view commandLine) {
             inArgument = true;
         }
     }
-    if (inArgument)
+    if (inArgument) {
         arguments.push_back(current);
+    }
     return arguments;
 }
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     TCommandLine result;
     for (const auto& argument : arguments) {
-        if (!result.CleanupHandle.empty())
+        if (!result.CleanupHandle.empty()) {
             result.CleanupPaths.push_back(argument);
-        else if (argument.size() > 9 && SameText(std::string_view(argument).substr(0, 9), "/CLEANUP="))
+        } else if (argument.size() > 9 && SameText(std::string_view(argument).substr(0, 9), "/CLEANUP=")) {
             result.CleanupHandle = argument.substr(9);
-        else if (SameText(argument, UninstallSwitch))
+        } else if (SameText(argument, UninstallSwitch)) {
             result.Uninstall = true;
-        else if (SameText(argument, "/S"))
+        } else if (SameText(argument, "/S")) {
             result.Silent = true;
-        else if (argument.size() > 5 && SameText(std::string_view(argument).substr(0, 5), "/LOG="))
+        } else if (argument.size() > 5 && SameText(std::string_view(argument).substr(0, 5), "/LOG=")) {
             result.LogFile = argument.substr(5);
+        }
     }
     return result;
 }
@@ -109,8 +114,9 @@ int RunSilentInstall(const std::string& exePath, const std::string& logFile, TSy
             RunInstallSequence(project, package, systemInfo.GetSystemPath(TSystemFolder::Documents), services);
         log.Add("Folder: " + result.Folder);
         log.Add("Page: " + result.PagePath);
-        if (services.WallpaperWarned)
+        if (services.WallpaperWarned) {
             exitCode = ExitWallpaperNotSet;
+        }
     } catch (const std::exception& error) {
         log.Add("Error: " + OneLine(error.what()));
         exitCode = ExitFailed;

@@ -17,14 +17,16 @@ namespace {
 // The wallpaper paths are UTF-16 and the record is 8-bit text: each code unit as four hex digits, losslessly.
 std::string HexUnits(const std::u16string& text) {
     std::string hex;
-    for (char16_t c : text)
+    for (char16_t c : text) {
         hex += IntToHex(c, 4);
+    }
     return hex;
 }
 
 std::u16string UnitsFromHex(const std::string& hex) {
-    if (hex.size() % 4 != 0)
+    if (hex.size() % 4 != 0) {
         throw Exception("Damaged uninstall record");
+    }
     std::u16string text;
     for (std::size_t i = 0; i < hex.size(); i += 4) {
         unsigned value = 0;
@@ -34,8 +36,9 @@ std::u16string UnitsFromHex(const std::string& hex) {
                               : c >= 'A' && c <= 'F' ? c - 'A' + 10
                               : c >= 'a' && c <= 'f' ? c - 'a' + 10
                                                      : -1;
-            if (digit < 0)
+            if (digit < 0) {
                 throw Exception("Damaged uninstall record");
+            }
             value = value * 16 + static_cast<unsigned>(digit);
         }
         text += static_cast<char16_t>(value);
@@ -50,8 +53,9 @@ std::string Quoted(const std::string& path) {
 // The folder of a path, without its trailing delimiter.
 std::string ParentFolder(const std::string& path) {
     std::string folder = ExtractFilePath(path);
-    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
+    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) {
         folder.pop_back();
+    }
     return folder;
 }
 } // namespace
@@ -70,13 +74,15 @@ std::string UninstallRecordText(const TUninstallRecord& record) {
     ini.Write("PreviousWallpaper", HexUnits(record.PreviousWallpaper.value_or(u"")));
     ini.Section("Files");
     ini.WriteInteger("Count", static_cast<std::int32_t>(record.Files.size()));
-    for (std::size_t i = 0; i < record.Files.size(); ++i)
+    for (std::size_t i = 0; i < record.Files.size(); ++i) {
         ini.Write("File" + std::to_string(i), record.Files[i]);
+    }
     if (!record.LiveFiles.empty()) {
         ini.Section("Live");
         ini.WriteInteger("Count", static_cast<std::int32_t>(record.LiveFiles.size()));
-        for (std::size_t i = 0; i < record.LiveFiles.size(); ++i)
+        for (std::size_t i = 0; i < record.LiveFiles.size(); ++i) {
             ini.Write("File" + std::to_string(i), record.LiveFiles[i]);
+        }
     }
     return ini.Text();
 }
@@ -86,22 +92,26 @@ TUninstallRecord ParseUninstallRecord(const std::string& text) {
     TUninstallRecord record;
     record.Key = ini.ReadString("Uninstall", "Key", "");
     record.Title = ini.ReadString("Uninstall", "Title", "");
-    if (record.Key.empty() || !IsPlainFileName(record.Title))
+    if (record.Key.empty() || !IsPlainFileName(record.Title)) {
         throw Exception("Damaged uninstall record");
+    }
     record.Page = UnitsFromHex(ini.ReadString("Uninstall", "Page", ""));
-    if (ini.ReadBool("Uninstall", "PreviousWallpaperKnown", false))
+    if (ini.ReadBool("Uninstall", "PreviousWallpaperKnown", false)) {
         record.PreviousWallpaper = UnitsFromHex(ini.ReadString("Uninstall", "PreviousWallpaper", ""));
+    }
     const std::int32_t count = ini.ReadInteger("Files", "Count", 0);
     for (std::int32_t i = 0; i < count && i < 1000; ++i) {
         // Only bare names: whatever the record says, nothing outside the wallpaper folder is touched.
         const std::string name = ini.ReadString("Files", "File" + std::to_string(i), "");
-        if (IsPlainFileName(name))
+        if (IsPlainFileName(name)) {
             record.Files.push_back(name);
+        }
     }
     std::vector<std::string> live;
     const std::int32_t liveCount = ini.ReadInteger("Live", "Count", 0);
-    for (std::int32_t i = 0; i < liveCount && i < 1000; ++i)
+    for (std::int32_t i = 0; i < liveCount && i < 1000; ++i) {
         live.push_back(ini.ReadString("Live", "File" + std::to_string(i), ""));
+    }
     if (!live.empty()) {
         // The same checks as the package's list: nothing outside the base folder is touched.
         try {
@@ -147,16 +157,18 @@ int RunUninstall(const std::string& exePath, IUninstallUI* ui, const std::string
     const std::string folder = ParentFolder(exePath);
     const std::string recordPath = folder + PathDelim + UninstallRecordFileName;
     try {
-        if (!FileExists(recordPath))
+        if (!FileExists(recordPath)) {
             throw Exception("There is no wallpaper to uninstall in \"" + folder + "\".");
+        }
         const std::vector<std::uint8_t> text = ReadWholeFile(recordPath);
         const TUninstallRecord record = ParseUninstallRecord(std::string(text.begin(), text.end()));
         log.Add("Wallpaper: " + record.Title);
         const std::string restoreNote =
             record.PreviousWallpaper ? "\r\n\r\nYour earlier desktop wallpaper will be put back." : "";
         if (ui && !ui->Confirm("Do you want to remove the wallpaper \"" + record.Title + "\" from your computer?" +
-                               restoreNote))
+                               restoreNote)) {
             throw Exception("Cancelled by the user");
+        }
 
         // The wallpaper first, while the page it may point at is still there.
         std::string warning;
@@ -173,26 +185,31 @@ int RunUninstall(const std::string& exePath, IUninstallUI* ui, const std::string
                     const THResult set = desktop.Object->SetWallpaper(*record.PreviousWallpaper, 0);
                     const THResult apply = desktop.Object->ApplyChanges(AD_APPLY_ALL | AD_APPLY_FORCE);
                     const THResult failure = Failed(set) ? set : apply;
-                    if (Failed(failure))
+                    if (Failed(failure)) {
                         warning = activeDesktop.ErrorText(failure);
-                    else
+                    } else {
                         log.Add("Wallpaper restored");
+                    }
                 }
             }
         }
 
         const std::string own = ExtractFileName(exePath);
         for (const auto& name : record.Files) {
-            if (SameText(name, own) || SameText(name, UninstallRecordFileName))
+            if (SameText(name, own) || SameText(name, UninstallRecordFileName)) {
                 continue;
+            }
             const std::string path = folder + PathDelim + name;
-            if (FileExists(path) && !RemoveFile(path))
+            if (FileExists(path) && !RemoveFile(path)) {
                 throw EOSError("Cannot remove \"" + path + "\". " + LastSystemErrorMessage());
+            }
         }
-        if (!RemoveFile(recordPath))
+        if (!RemoveFile(recordPath)) {
             throw EOSError("Cannot remove \"" + recordPath + "\". " + LastSystemErrorMessage());
-        if (!system.RemoveRegistration(record.Key))
+        }
+        if (!system.RemoveRegistration(record.Key)) {
             throw EOSError("Cannot remove the entry \"" + record.Key + "\" from the list of installed programs.");
+        }
         log.Add("Removed: " + folder);
 
         const std::string base = ParentFolder(folder);
@@ -200,31 +217,35 @@ int RunUninstall(const std::string& exePath, IUninstallUI* ui, const std::string
             std::vector<std::string> lines;
             UninstallLiveWallpaper(record.LiveFiles, base + PathDelim, folder + PathDelim + record.Title + ".htm",
                                    *live, lines);
-            for (const auto& line : lines)
+            for (const auto& line : lines) {
                 log.Add(line);
+            }
         }
 
         std::vector<std::string> folders{folder};
-        if (SameText(ExtractFileName(base), WallpaperBaseFolder))
+        if (SameText(ExtractFileName(base), WallpaperBaseFolder)) {
             folders.push_back(base);
+        }
         system.RemoveAfterExit(exePath, folders);
 
         if (!warning.empty()) {
             log.Add("Warning: the earlier wallpaper could not be put back: " + warning);
             exitCode = ExitWallpaperNotSet;
-            if (ui)
+            if (ui) {
                 ui->Tell("The wallpaper \"" + record.Title +
                              "\" has been removed, but your earlier desktop wallpaper could not be put back:\r\n" +
                              warning + "\r\n\r\nYou may choose a wallpaper in Desktop Settings of your Windows system.",
                          true);
+            }
         } else if (ui) {
             ui->Tell("The wallpaper \"" + record.Title + "\" has been removed from your computer.", false);
         }
     } catch (const std::exception& error) {
         log.Add("Error: " + std::string(error.what()));
         exitCode = ExitFailed;
-        if (ui && std::string(error.what()) != "Cancelled by the user")
+        if (ui && std::string(error.what()) != "Cancelled by the user") {
             ui->Tell(error.what(), true);
+        }
     }
     return FinishSilentLog(log, logFile, exitCode);
 }

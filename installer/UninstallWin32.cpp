@@ -27,9 +27,10 @@ public:
         HKEY raw = nullptr;
         LONG rc = ::RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                     KEY_SET_VALUE, nullptr, &raw, nullptr);
-        if (rc != ERROR_SUCCESS)
+        if (rc != ERROR_SUCCESS) {
             throw EOSError("Cannot register the uninstall of the wallpaper: " +
                            SysErrorMessage(static_cast<DWORD>(rc)));
+        }
         TRegKey opened(raw);
         for (const auto& value : values) {
             if (value.IsNumber) {
@@ -41,9 +42,10 @@ public:
                                       reinterpret_cast<const BYTE*>(value.Text.c_str()),
                                       static_cast<DWORD>(value.Text.size() + 1));
             }
-            if (rc != ERROR_SUCCESS)
+            if (rc != ERROR_SUCCESS) {
                 throw EOSError("Cannot register the uninstall of the wallpaper: " +
                                SysErrorMessage(static_cast<DWORD>(rc)));
+            }
         }
     }
 
@@ -57,11 +59,13 @@ public:
     // same process id.
     void RemoveAfterExit(const std::string& program, const std::vector<std::string>& folders) override {
         const std::string temp = TSystemInfo().GetTempDirectory();
-        if (temp.empty())
+        if (temp.empty()) {
             return;
+        }
         const std::string helper = NewTemporaryPath(temp + "Tessary-Uninstall-", ".exe");
-        if (!::CopyFileA(program.c_str(), helper.c_str(), FALSE))
+        if (!::CopyFileA(program.c_str(), helper.c_str(), FALSE)) {
             return;
+        }
         HANDLE raw = nullptr;
         if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentProcess(), ::GetCurrentProcess(), &raw, SYNCHRONIZE,
                                TRUE, 0)) {
@@ -73,8 +77,9 @@ public:
         std::string command = "\"" + helper + "\" /CLEANUP=" +
                               std::to_string(static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(raw))) + " \"" +
                               program + "\"";
-        for (const auto& folder : folders)
+        for (const auto& folder : folders) {
             command += " \"" + folder + "\"";
+        }
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
@@ -99,8 +104,9 @@ std::unique_ptr<IUninstallSystem> NewUninstallSystem() {
 }
 
 int RunCleanup(const std::string& processHandle, const std::vector<std::string>& paths) {
-    if (paths.empty())
+    if (paths.empty()) {
         return 1;
+    }
     // Anything but a number waits for no handle at all. (std::from_chars and not strtoull: the latter brings the C
     // library's whole number parser into the stub.)
     unsigned long long handle = 0;
@@ -112,18 +118,21 @@ int RunCleanup(const std::string& processHandle, const std::vector<std::string>&
     if (SameText(ExtractFileName(program), UninstallerFileName)) {
         for (int attempt = 0; attempt < 100 && ::GetFileAttributesA(program.c_str()) != INVALID_FILE_ATTRIBUTES;
              ++attempt) {
-            if (::DeleteFileA(program.c_str()))
+            if (::DeleteFileA(program.c_str())) {
                 break;
+            }
             ::Sleep(100);
         }
     }
-    for (std::size_t i = 1; i < paths.size(); ++i)
+    for (std::size_t i = 1; i < paths.size(); ++i) {
         ::RemoveDirectoryA(paths[i].c_str());
+    }
     // This copy in the temporary folder cannot delete itself while it runs; where the user may schedule it, it goes
     // at the next start of Windows, otherwise the system's clean-up of temporary files takes it.
     char self[MAX_PATH + 1] = {};
-    if (::GetModuleFileNameA(nullptr, self, MAX_PATH) > 0)
+    if (::GetModuleFileNameA(nullptr, self, MAX_PATH) > 0) {
         ::MoveFileExA(self, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    }
     return 0;
 }
 

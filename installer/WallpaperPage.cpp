@@ -16,8 +16,9 @@ std::string ColorToHtmlHex(TColor color) {
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement) {
-    if (search.empty())
+    if (search.empty()) {
         return std::string(text);
+    }
     std::string result;
     std::size_t from = 0;
     for (std::size_t at = text.find(search); at != std::string_view::npos; at = text.find(search, from)) {
@@ -42,8 +43,9 @@ TStringList BuildWallpaperPage(const TProject& project, bool flashVideo) {
     page.Add("right: 10px;");
     page.Add("bottom: 10px;");
     page.Add("padding: 5px;");
-    if (!project.TextBGTransparent)
+    if (!project.TextBGTransparent) {
         page.Add("background-color: #" + ColorToHtmlHex(project.TextBGColor) + ";");
+    }
     page.Add("overflow: visible;");
     page.Add("font-family: \"Geneva\", \"Arial\", \"Helvetica\", \"sans-serif\";");
     page.Add("font-size: 10px;");

@@ -4,8 +4,9 @@ namespace tessary::live {
 
 std::optional<TDesktopPlacement> FindDesktopPlacement(IDesktopWindows& windows) {
     TWindowId progman = windows.FindTopLevel(ProgmanClass);
-    if (!progman)
+    if (!progman) {
         return std::nullopt;
+    }
     windows.AskForWorkerW(progman);
 
     if (windows.FindChild(progman, WorkerWClass)) {
@@ -17,10 +18,12 @@ std::optional<TDesktopPlacement> FindDesktopPlacement(IDesktopWindows& windows) 
     std::vector<TWindowId> topLevel = windows.TopLevelWindows();
     bool afterIcons = false;
     for (TWindowId window : topLevel) {
-        if (afterIcons && windows.HasClass(window, WorkerWClass))
+        if (afterIcons && windows.HasClass(window, WorkerWClass)) {
             return TDesktopPlacement{TDesktopTreeKind::WorkerWTopLevel, window, 0};
-        if (!afterIcons && windows.FindChild(window, DefViewClass))
+        }
+        if (!afterIcons && windows.FindChild(window, DefViewClass)) {
             afterIcons = true;
+        }
     }
     return std::nullopt;
 }

@@ -8,10 +8,12 @@ namespace {
 
 // Windows compares paths without regard to case; enough for the ASCII and Latin letters of folder names.
 bool SameChar(wchar_t a, wchar_t b) {
-    if (a == L'/')
+    if (a == L'/') {
         a = L'\\';
-    if (b == L'/')
+    }
+    if (b == L'/') {
         b = L'\\';
+    }
     return std::towlower(static_cast<std::wint_t>(a)) == std::towlower(static_cast<std::wint_t>(b));
 }
 
@@ -36,12 +38,15 @@ void AppendUtf8(std::string& out, char32_t c) {
 } // namespace
 
 TLiveCommand ParseLiveCommand(const std::vector<std::wstring>& args) {
-    if (args.empty())
+    if (args.empty()) {
         return TLiveCommand::Show;
-    if (args.size() == 1 && args[0] == L"--quit")
+    }
+    if (args.size() == 1 && args[0] == L"--quit") {
         return TLiveCommand::Quit;
-    if (args.size() == 1 && args[0] == L"--check")
+    }
+    if (args.size() == 1 && args[0] == L"--check") {
         return TLiveCommand::Check;
+    }
     return TLiveCommand::Invalid;
 }
 
@@ -75,27 +80,34 @@ std::string PercentEncode(std::wstring_view text) {
 }
 
 std::optional<std::wstring> PageUrl(std::wstring_view baseFolder, std::wstring_view pagePath) {
-    while (!baseFolder.empty() && (baseFolder.back() == L'\\' || baseFolder.back() == L'/'))
+    while (!baseFolder.empty() && (baseFolder.back() == L'\\' || baseFolder.back() == L'/')) {
         baseFolder.remove_suffix(1);
-    if (baseFolder.empty() || pagePath.size() <= baseFolder.size() + 1)
+    }
+    if (baseFolder.empty() || pagePath.size() <= baseFolder.size() + 1) {
         return std::nullopt;
-    for (std::size_t i = 0; i < baseFolder.size(); ++i)
-        if (!SameChar(baseFolder[i], pagePath[i]))
+    }
+    for (std::size_t i = 0; i < baseFolder.size(); ++i) {
+        if (!SameChar(baseFolder[i], pagePath[i])) {
             return std::nullopt;
-    if (pagePath[baseFolder.size()] != L'\\' && pagePath[baseFolder.size()] != L'/')
+        }
+    }
+    if (pagePath[baseFolder.size()] != L'\\' && pagePath[baseFolder.size()] != L'/') {
         return std::nullopt;
+    }
 
     std::wstring_view rest = pagePath.substr(baseFolder.size() + 1);
     std::string path;
     while (true) {
         std::size_t cut = rest.find_first_of(L"\\/");
         std::wstring_view segment = rest.substr(0, cut);
-        if (segment.empty() || segment == L"." || segment == L"..")
+        if (segment.empty() || segment == L"." || segment == L"..") {
             return std::nullopt;
+        }
         path += '/';
         path += PercentEncode(segment);
-        if (cut == std::wstring_view::npos)
+        if (cut == std::wstring_view::npos) {
             break;
+        }
         rest.remove_prefix(cut + 1);
     }
     std::wstring url = L"https://";
@@ -106,19 +118,22 @@ std::optional<std::wstring> PageUrl(std::wstring_view baseFolder, std::wstring_v
 
 std::vector<TRect> ViewBounds(const TRect& parentOnScreen, const std::vector<TRect>& monitors) {
     std::vector<TRect> views;
-    for (const TRect& m : monitors)
+    for (const TRect& m : monitors) {
         views.push_back({m.Left - parentOnScreen.Left, m.Top - parentOnScreen.Top, m.Right - parentOnScreen.Left,
                          m.Bottom - parentOnScreen.Top});
+    }
     return views;
 }
 
 bool MonitorCovered(const TRect& monitor, std::size_t monitorIndex, const std::vector<TOtherWindow>& windows) {
     for (const TOtherWindow& w : windows) {
-        if (w.Maximised && w.Monitor == monitorIndex)
+        if (w.Maximised && w.Monitor == monitorIndex) {
             return true;
+        }
         if (w.Bounds.Left <= monitor.Left && w.Bounds.Top <= monitor.Top && w.Bounds.Right >= monitor.Right &&
-            w.Bounds.Bottom >= monitor.Bottom)
+            w.Bounds.Bottom >= monitor.Bottom) {
             return true;
+        }
     }
     return false;
 }

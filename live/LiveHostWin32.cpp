@@ -43,8 +43,9 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return ++FRefs; }
     ULONG STDMETHODCALLTYPE Release() override {
         ULONG refs = --FRefs;
-        if (refs == 0)
+        if (refs == 0) {
             delete this;
+        }
         return refs;
     }
     HRESULT STDMETHODCALLTYPE Invoke(A a, B b) override { return FCall ? FCall(a, b) : S_OK; }
@@ -65,20 +66,23 @@ TComPtr<I> MakeHandler(const IID& iid, std::function<HRESULT(A, B)> call) {
 struct TComApartment {
     HRESULT Result = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ~TComApartment() {
-        if (SUCCEEDED(Result))
+        if (SUCCEEDED(Result)) {
             ::CoUninitialize();
+        }
     }
 };
 
 struct TSessionNotification {
     HWND Window = nullptr;
     explicit TSessionNotification(HWND window) {
-        if (::WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION))
+        if (::WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION)) {
             Window = window;
+        }
     }
     ~TSessionNotification() {
-        if (Window)
+        if (Window) {
             ::WTSUnRegisterSessionNotification(Window);
+        }
     }
     TSessionNotification(const TSessionNotification&) = delete;
     TSessionNotification& operator=(const TSessionNotification&) = delete;
@@ -92,8 +96,9 @@ struct TMonitor {
 BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
-    if (::GetMonitorInfoW(monitor, &info))
+    if (::GetMonitorInfoW(monitor, &info)) {
         reinterpret_cast<std::vector<TMonitor>*>(list)->push_back({monitor, info.rcMonitor});
+    }
     return TRUE;
 }
 
@@ -121,8 +126,9 @@ std::wstring BootstrapScript() {
     HGLOBAL loaded = found ? ::LoadResource(nullptr, found) : nullptr;
     const char* bytes = loaded ? static_cast<const char*>(::LockResource(loaded)) : nullptr;
     int size = found ? static_cast<int>(::SizeofResource(nullptr, found)) : 0;
-    if (!bytes || size <= 0)
+    if (!bytes || size <= 0) {
         return std::wstring();
+    }
     int length = ::MultiByteToWideChar(CP_UTF8, 0, bytes, size, nullptr, 0);
     std::wstring script(length, L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, bytes, size, script.data(), length);
@@ -131,8 +137,9 @@ std::wstring BootstrapScript() {
 
 std::wstring UserDataFolder() {
     wchar_t local[MAX_PATH];
-    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, local)))
+    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, local))) {
         return std::wstring();
+    }
     std::wstring folder = LiveUserDataFolder(local);
     ::CreateDirectoryW(folder.substr(0, folder.find_last_of(L'\\')).c_str(), nullptr);
     ::CreateDirectoryW(folder.c_str(), nullptr);
@@ -159,8 +166,9 @@ struct TView {
     TView(const TView&) = delete;
     TView& operator=(const TView&) = delete;
     ~TView() {
-        if (Controller)
+        if (Controller) {
             Controller->Close();
+        }
     }
 };
 
@@ -178,21 +186,26 @@ BOOL CALLBACK ScanWindow(HWND window, LPARAM param) {
     DWORD process = 0;
     ::GetWindowThreadProcessId(window, &process);
     if (process == ::GetCurrentProcessId() || !::IsWindowVisible(window) || ::IsIconic(window) ||
-        (::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW))
+        (::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) {
         return TRUE;
+    }
     DWORD cloaked = 0;
-    if (scan.Cloaked && SUCCEEDED(scan.Cloaked(window, DwmCloaked, &cloaked, sizeof cloaked)) && cloaked)
+    if (scan.Cloaked && SUCCEEDED(scan.Cloaked(window, DwmCloaked, &cloaked, sizeof cloaked)) && cloaked) {
         return TRUE;
+    }
     std::wstring cls = ClassNameOf(window);
-    if (cls == ProgmanClass || cls == WorkerWClass || cls == L"Shell_TrayWnd" || cls == L"Shell_SecondaryTrayWnd")
+    if (cls == ProgmanClass || cls == WorkerWClass || cls == L"Shell_TrayWnd" || cls == L"Shell_SecondaryTrayWnd") {
         return TRUE;
+    }
     RECT bounds;
     ::GetWindowRect(window, &bounds);
     HMONITOR monitor = ::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
     std::size_t index = SIZE_MAX;
-    for (std::size_t i = 0; i < scan.Monitors.size(); ++i)
-        if (scan.Monitors[i] == monitor)
+    for (std::size_t i = 0; i < scan.Monitors.size(); ++i) {
+        if (scan.Monitors[i] == monitor) {
             index = i;
+        }
+    }
     scan.Windows.push_back({ToRect(bounds), ::IsZoomed(window) != FALSE, index});
     return TRUE;
 }
@@ -232,8 +245,9 @@ THost* THost::FInstance = nullptr;
 bool THost::LoadPage() {
     std::optional<std::wstring> page = ReadPage();
     std::optional<std::wstring> url = page ? PageUrl(FBase, *page) : std::nullopt;
-    if (!url)
+    if (!url) {
         return false;
+    }
     FUrl = *url;
     return true;
 }
@@ -263,8 +277,9 @@ void THost::RebuildIfMoved() {
     }
     TDesktopWindowsWin32 shell;
     std::optional<TDesktopPlacement> placement = FindDesktopPlacement(shell);
-    if (!placement || FViews.empty() || reinterpret_cast<HWND>(placement->Parent) != FParent)
+    if (!placement || FViews.empty() || reinterpret_cast<HWND>(placement->Parent) != FParent) {
         Rebuild();
+    }
 }
 
 // A resolution or arrangement change: the views move and resize, the pages keep playing. A monitor more or fewer
@@ -278,8 +293,9 @@ void THost::Relayout() {
     POINT origin{0, 0};
     ::ClientToScreen(FParent, &origin);
     std::vector<TRect> screens;
-    for (const TMonitor& m : monitors)
+    for (const TMonitor& m : monitors) {
         screens.push_back(ToRect(m.Bounds));
+    }
     std::vector<TRect> bounds = ViewBounds({origin.x, origin.y, origin.x, origin.y}, screens);
     for (std::size_t i = 0; i < FViews.size(); ++i) {
         TView& view = *FViews[i];
@@ -296,19 +312,22 @@ void THost::Relayout() {
 
 void THost::BuildViews() {
     DropViews();
-    if (!FEnvironment)
+    if (!FEnvironment) {
         return;
+    }
     TDesktopWindowsWin32 shell;
     std::optional<TDesktopPlacement> placement = FindDesktopPlacement(shell);
-    if (!placement)
+    if (!placement) {
         return; // the watch timer tries again: the shell may still be starting
+    }
     FParent = reinterpret_cast<HWND>(placement->Parent);
     POINT origin{0, 0};
     ::ClientToScreen(FParent, &origin);
     std::vector<TMonitor> monitors = Monitors();
     std::vector<TRect> screens;
-    for (const TMonitor& m : monitors)
+    for (const TMonitor& m : monitors) {
         screens.push_back(ToRect(m.Bounds));
+    }
     std::vector<TRect> bounds = ViewBounds({origin.x, origin.y, origin.x, origin.y}, screens);
 
     unsigned generation = FGeneration;
@@ -322,10 +341,12 @@ void THost::BuildViews() {
                                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, b.Left,
                                                  b.Top, b.Right - b.Left, b.Bottom - b.Top, FParent, nullptr,
                                                  ::GetModuleHandleW(nullptr), nullptr));
-        if (view->Window && layered)
+        if (view->Window && layered) {
             ::SetLayeredWindowAttributes(view->Window.Get(), 0, 255, LWA_ALPHA);
-        if (!view->Window)
+        }
+        if (!view->Window) {
             continue;
+        }
         HWND below = placement->Below ? reinterpret_cast<HWND>(placement->Below) : HWND_TOP;
         ::SetWindowPos(view->Window.Get(), below, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         HWND window = view->Window.Get();
@@ -335,8 +356,9 @@ void THost::BuildViews() {
             MakeHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT, ICoreWebView2Controller*>(
                 IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
                 [this, generation, index](HRESULT result, ICoreWebView2Controller* controller) {
-                    if (SUCCEEDED(result) && controller)
+                    if (SUCCEEDED(result) && controller) {
                         ViewReady(generation, index, controller);
+                    }
                     return S_OK;
                 });
         FEnvironment->CreateCoreWebView2Controller(window, created.Get());
@@ -357,26 +379,30 @@ void THost::ViewReady(unsigned generation, std::size_t index, ICoreWebView2Contr
     controller->put_IsVisible(TRUE);
 
     TComPtr<ICoreWebView2> core;
-    if (FAILED(controller->get_CoreWebView2(core.Receive())) || !core)
+    if (FAILED(controller->get_CoreWebView2(core.Receive())) || !core) {
         return;
+    }
     // Folder mapping needs ICoreWebView2_3; a runtime older than that cannot show the page.
-    if (FAILED(core->QueryInterface(IID_ICoreWebView2_3, view.WebView.ReceiveVoid())) || !view.WebView)
+    if (FAILED(core->QueryInterface(IID_ICoreWebView2_3, view.WebView.ReceiveVoid())) || !view.WebView) {
         return;
+    }
     // The mapping and the script come before the first navigation, so the page's first request already uses them.
     view.WebView->SetVirtualHostNameToFolderMapping(VirtualHost, FBase.c_str(), AccessAllow);
     auto added = MakeHandler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>(
         IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
         [this, generation, index](HRESULT, LPCWSTR) {
-            if (generation == FGeneration && index < FViews.size() && FViews[index]->WebView)
+            if (generation == FGeneration && index < FViews.size() && FViews[index]->WebView) {
                 FViews[index]->WebView->Navigate(FUrl.c_str());
+            }
             return S_OK;
         });
     view.WebView->AddScriptToExecuteOnDocumentCreated(FScript.c_str(), added.Get());
 }
 
 void THost::SetPaused(TView& view, bool paused) {
-    if (view.Paused == paused || !view.Controller || !view.WebView)
+    if (view.Paused == paused || !view.Controller || !view.WebView) {
         return;
+    }
     view.Paused = paused;
     if (paused) {
         // Suspending needs the view hidden first.
@@ -391,10 +417,12 @@ void THost::SetPaused(TView& view, bool paused) {
 }
 
 void THost::Watch() {
-    if (FBuilding)
+    if (FBuilding) {
         return;
-    if (FParent && !::IsWindow(FParent))
+    }
+    if (FParent && !::IsWindow(FParent)) {
         DropViews(); // the shell ended; its windows took ours with them
+    }
     if (FViews.empty() || FRebuildPending) {
         FRebuildPending = false;
         RebuildIfMoved();
@@ -405,22 +433,25 @@ void THost::Watch() {
     scan.Cloaked = FDwm ? reinterpret_cast<DwmGetWindowAttributeFn>(
                               reinterpret_cast<void (*)()>(::GetProcAddress(FDwm.Get(), "DwmGetWindowAttribute")))
                         : nullptr;
-    for (const auto& view : FViews)
+    for (const auto& view : FViews) {
         scan.Monitors.push_back(view->Monitor);
+    }
     ::EnumWindows(ScanWindow, reinterpret_cast<LPARAM>(&scan));
 
     for (std::size_t i = 0; i < FViews.size(); ++i) {
         MONITORINFO info{};
         info.cbSize = sizeof info;
-        if (!::GetMonitorInfoW(FViews[i]->Monitor, &info))
+        if (!::GetMonitorInfoW(FViews[i]->Monitor, &info)) {
             continue;
+        }
         SetPaused(*FViews[i], FLocked || MonitorCovered(ToRect(info.rcMonitor), i, scan.Windows));
     }
 }
 
 LRESULT CALLBACK THost::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (FInstance)
+    if (FInstance) {
         return FInstance->Handle(window, message, wParam, lParam);
+    }
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -434,9 +465,11 @@ LRESULT THost::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             ::PostQuitMessage(ExitOk); // the wallpaper was uninstalled
             return 0;
         }
-        for (auto& view : FViews)
-            if (view->WebView)
+        for (auto& view : FViews) {
+            if (view->WebView) {
                 view->WebView->Navigate(FUrl.c_str());
+            }
+        }
         return 0;
     }
     if (message == FTaskbarCreated && FTaskbarCreated) {
@@ -455,8 +488,9 @@ LRESULT THost::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_TIMER:
-        if (wParam == WatchTimer)
+        if (wParam == WatchTimer) {
             Watch();
+        }
         return 0;
     default:
         return ::DefWindowProcW(window, message, wParam, lParam);
@@ -465,19 +499,22 @@ LRESULT THost::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 int THost::Run() {
     FBase = ExeFolder();
-    if (!LoadPage())
+    if (!LoadPage()) {
         return ExitOk; // nothing installed to show
+    }
     TRuntimeSystemWin32 system;
     std::optional<TRuntimeDll> dll = FindRuntimeDll(system, RuntimeArch());
-    if (!dll)
+    if (!dll) {
         return ExitNoRuntime;
+    }
     // Its own folder first for the DLLs it loads in turn.
     FRuntime = TModule(::LoadLibraryExW(dll->Path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     auto create = FRuntime ? reinterpret_cast<CreateEnvironmentInternalFn>(
                                  reinterpret_cast<void (*)()>(::GetProcAddress(FRuntime.Get(), RuntimeEntryPoint)))
                            : nullptr;
-    if (!create)
+    if (!create) {
         return ExitNoRuntime;
+    }
     FScript = BootstrapScript();
     FDwm = TModule(::LoadLibraryW(L"dwmapi.dll"));
 
@@ -504,8 +541,9 @@ int THost::Run() {
         TWindow(::CreateWindowExW(0, ControlClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
     FListener = TWindow(::CreateWindowExW(WS_EX_TOOLWINDOW, ListenerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                           instance, nullptr));
-    if (!FControl || !FListener)
+    if (!FControl || !FListener) {
         return ExitUsage;
+    }
     TSessionNotification session(FListener.Get());
     ::SetTimer(FListener.Get(), WatchTimer, WatchMilliseconds, nullptr);
 
@@ -525,9 +563,10 @@ int THost::Run() {
                 return S_OK;
             });
     std::wstring userData = UserDataFolder();
-    if (FAILED(
-            create(TRUE, RuntimeTypeInstalled, userData.empty() ? nullptr : userData.c_str(), nullptr, created.Get())))
+    if (FAILED(create(TRUE, RuntimeTypeInstalled, userData.empty() ? nullptr : userData.c_str(), nullptr,
+                      created.Get()))) {
         return ExitNoRuntime;
+    }
 
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -545,31 +584,36 @@ int THost::Run() {
 
 int Check() {
     TRuntimeSystemWin32 system;
-    if (!FindRuntimeDll(system, RuntimeArch()))
+    if (!FindRuntimeDll(system, RuntimeArch())) {
         return ExitNoRuntime;
+    }
     TDesktopWindowsWin32 shell;
-    if (!FindDesktopPlacement(shell))
+    if (!FindDesktopPlacement(shell)) {
         return ExitNoDesktop;
+    }
     return ExitOk;
 }
 
 int Quit() {
     HWND control = FindControlWindow();
-    if (!control)
+    if (!control) {
         return ExitOk;
+    }
     DWORD processId = 0;
     ::GetWindowThreadProcessId(control, &processId);
     TKernelHandle process(::OpenProcess(SYNCHRONIZE, FALSE, processId));
     ::PostMessageW(control, ::RegisterWindowMessageW(QuitMessage), 0, 0);
-    if (process)
+    if (process) {
         ::WaitForSingleObject(process.Get(), 5000);
+    }
     return ExitOk;
 }
 
 int Show() {
     TKernelHandle mutex(::CreateMutexW(nullptr, FALSE, MutexName));
-    if (!mutex)
+    if (!mutex) {
         return ExitUsage;
+    }
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
         // The running instance may still be starting: give its control window a moment to appear.
         for (int attempt = 0; attempt < 50; ++attempt) {
@@ -582,8 +626,9 @@ int Show() {
         return ExitOk;
     }
     TComApartment apartment;
-    if (FAILED(apartment.Result))
+    if (FAILED(apartment.Result)) {
         return ExitUsage;
+    }
     THost host;
     return host.Run();
 }
@@ -595,8 +640,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     TLocalMemory argvMemory(reinterpret_cast<HLOCAL>(argv));
     std::vector<std::wstring> args;
-    for (int i = 1; argv && i < count; ++i)
+    for (int i = 1; argv && i < count; ++i) {
         args.emplace_back(argv[i]);
+    }
     switch (ParseLiveCommand(args)) {
     case TLiveCommand::Check:
         return Check();

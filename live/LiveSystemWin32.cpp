@@ -10,20 +10,24 @@ const wchar_t* RuntimeArch() {
 
 std::optional<std::wstring> ReadRegistryString(HKEY root, const wchar_t* key, const wchar_t* value, REGSAM view) {
     TRegKey opened;
-    if (::RegOpenKeyExW(root, key, 0, KEY_QUERY_VALUE | view, opened.Receive()) != ERROR_SUCCESS)
+    if (::RegOpenKeyExW(root, key, 0, KEY_QUERY_VALUE | view, opened.Receive()) != ERROR_SUCCESS) {
         return std::nullopt;
+    }
     DWORD type = 0, bytes = 0;
     if (::RegQueryValueExW(opened.Get(), value, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ))
+        (type != REG_SZ && type != REG_EXPAND_SZ)) {
         return std::nullopt;
+    }
     // Room for a terminator the stored value may lack.
     std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
     if (::RegQueryValueExW(opened.Get(), value, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &bytes) !=
-        ERROR_SUCCESS)
+        ERROR_SUCCESS) {
         return std::nullopt;
+    }
     text.resize(bytes / sizeof(wchar_t));
-    while (!text.empty() && text.back() == L'\0')
+    while (!text.empty() && text.back() == L'\0') {
         text.pop_back();
+    }
     return text;
 }
 
@@ -47,11 +51,13 @@ std::vector<std::wstring> TRuntimeSystemWin32::SubfolderNames(const std::wstring
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW found;
     TFindHandle search(::FindFirstFileW((folder + L"\\*").c_str(), &found));
-    if (!search)
+    if (!search) {
         return names;
+    }
     do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && found.cFileName[0] != L'.')
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && found.cFileName[0] != L'.') {
             names.emplace_back(found.cFileName);
+        }
     } while (::FindNextFileW(search.Get(), &found));
     return names;
 }

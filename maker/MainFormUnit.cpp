@@ -90,8 +90,9 @@ private:
 };
 
 TMainForm::TMainForm(TApplication& application, TMakerSetup setup) : TForm(application), FSetup(std::move(setup)) {
-    if (FSetup.Folder.empty())
+    if (FSetup.Folder.empty()) {
         FSetup.Folder = ProgramFolder();
+    }
     SetCaption("Quorvex Tessary");
     SetBounds(0, 0, 496, 453);
     SetBorderStyle(TBorderStyle::Single);
@@ -277,16 +278,19 @@ void TMainForm::FormShow() {
     }
     FFlashFile.clear();
     FOutputFile.clear();
-    if (FileExists(BlankProjectPath()))
+    if (FileExists(BlankProjectPath())) {
         LoadProject(BlankProjectPath());
-    if (!FSetup.Params.empty())
+    }
+    if (!FSetup.Params.empty()) {
         AutoLoadTimer.SetEnabled(true);
+    }
 }
 
 void TMainForm::ShowPreview(const TBuiltInPreview::TView& view) {
     std::string text;
-    for (const auto& line : view.Lines)
+    for (const auto& line : view.Lines) {
         text += (text.empty() ? "" : "\r\n") + line;
+    }
     // The movie's own background is unknown to us: a neutral dark grey stands for it.
     FlashPanel.SetColor(view.OwnBackground ? RGBColor(0x30, 0x30, 0x30) : view.Background);
     TFont font = PreviewLabel.Font();
@@ -298,8 +302,9 @@ void TMainForm::ShowPreview(const TBuiltInPreview::TView& view) {
 }
 
 void TMainForm::LoadMovie(const std::string& path) {
-    if (path == FFlashFile)
+    if (path == FFlashFile) {
         return;
+    }
     if (IsFlashVideo(path)) {
         FlashPlayer->SetBackgroundColor(0);
         FlashPlayer->SetMovie(FSetup.Folder + "nsFLVPlayer.dat");
@@ -323,18 +328,21 @@ void TMainForm::ApplyEnablingRules() {
     ShowTextCheckBoxClick();
     // While a generation runs, the commands that load, save or edit the project wait for it.
     const bool idle = !Generating();
-    for (TMenuItem* item : {&MMNewProject, &MMOpenProject, &MMSaveProject})
+    for (TMenuItem* item : {&MMNewProject, &MMOpenProject, &MMSaveProject}) {
         item->SetEnabled(idle);
-    for (TButton* button : {&BGColorBtn, &OpenBtn, &ChangeFileBtn, &GenerateBtn})
+    }
+    for (TButton* button : {&BGColorBtn, &OpenBtn, &ChangeFileBtn, &GenerateBtn}) {
         button->SetEnabled(idle);
+    }
 }
 
 void TMainForm::LoadProject(const std::string& path) {
     TProject project(NewTemporaryPath(TSystemInfo().GetTempDirectory()));
     project.LoadFromFile(path);
     // Checked before anything is copied, so that a project the window cannot take leaves it as it was.
-    if (project.FlashFiles.Empty())
+    if (project.FlashFiles.Empty()) {
         throw Exception("The project file \"" + path + "\" names no Flash movie.");
+    }
 
     TitleEdit.SetText(project.FileTitle);
     BGColorPanel.SetColor(project.BackgroundColor);
@@ -457,13 +465,15 @@ void TMainForm::MMExitClick() {
 
 void TMainForm::MMNewProjectClick() {
     if (Application().ShowMessageBox(ConfirmBox("Do you really want to create a new project?", this)) ==
-        TModalResult::Yes)
+        TModalResult::Yes) {
         LoadProject(BlankProjectPath());
+    }
 }
 
 void TMainForm::MMOpenProjectClick() {
-    if (OpenProjectDialog.Execute())
+    if (OpenProjectDialog.Execute()) {
         LoadProject(OpenProjectDialog.FileName);
+    }
 }
 
 void TMainForm::MMSaveProjectClick() {
@@ -475,21 +485,24 @@ void TMainForm::MMSaveProjectClick() {
 
 void TMainForm::AutoLoadTimerTimer() {
     AutoLoadTimer.SetEnabled(false);
-    if (FSetup.Params.empty())
+    if (FSetup.Params.empty()) {
         return;
+    }
     const std::string& param = FSetup.Params[0];
     const std::string ext = LowerCase(ExtractFileExt(param));
     if (ext == ".swf" || ext == ".flv") {
         PageControl.SetActivePage(FlashSheet);
         LoadMovie(param);
     }
-    if (ext == ".qvtx")
+    if (ext == ".qvtx") {
         LoadProject(param);
+    }
 }
 
 void TMainForm::OpenBtnClick() {
-    if (OpenDialog.Execute())
+    if (OpenDialog.Execute()) {
         LoadMovie(OpenDialog.FileName);
+    }
 }
 
 void TMainForm::ShowInformation(TTabSheet& page, const std::string& message) {
@@ -502,8 +515,9 @@ void TMainForm::ShowInformation(TTabSheet& page, const std::string& message) {
 }
 
 void TMainForm::GenerateBtnClick() {
-    if (Generating())
+    if (Generating()) {
         return;
+    }
     TGenerateFiles files;
     files.Stub = FSetup.Folder + "installer.dat";
     files.DataFolder = FSetup.Folder;
@@ -514,8 +528,9 @@ void TMainForm::GenerateBtnClick() {
 
     auto problem = CheckGenerateInputs(FOutputFile, FFlashFile, TitleEdit.Text());
     // Files that are no regular files are refused before anything reads them: a pipe would block the header check.
-    if (!problem)
+    if (!problem) {
         problem = CheckGenerateFiles(files);
+    }
     if (problem) {
         ShowInformation(problem->Page == TProjectPage::Output  ? OutputSheet
                         : problem->Page == TProjectPage::Flash ? FlashSheet
@@ -543,16 +558,20 @@ void TMainForm::GenerateBtnClick() {
 
 void TMainForm::GenerateTimerTimer() {
     // While the user is asked whether to stop, the log waits, so that the answer meets the state it was asked about.
-    if (!FGeneration || FAskingToStop)
+    if (!FGeneration || FAskingToStop) {
         return;
+    }
     TGeneration::TNews news = FGeneration->Take();
-    for (const auto& line : news.Lines)
+    for (const auto& line : news.Lines) {
         LogMemo.AddLine(line);
-    if (news.Progress && news.Progress->second > 0)
+    }
+    if (news.Progress && news.Progress->second > 0) {
         GenerateProgressBar.SetPosition(
             static_cast<int>(std::clamp<std::int64_t>(news.Progress->first * 100 / news.Progress->second, 0, 100)));
-    if (!news.Ended)
+    }
+    if (!news.Ended) {
         return;
+    }
 
     GenerateTimer.SetEnabled(false);
     FGeneration.reset();
@@ -561,18 +580,22 @@ void TMainForm::GenerateTimerTimer() {
         Close();
         return;
     }
-    if (news.Error)
+    if (news.Error) {
         std::rethrow_exception(news.Error);
+    }
     GenerateProgressBar.SetPosition(100);
-    if (RunCheckBox.Checked())
+    if (RunCheckBox.Checked()) {
         Application().Shell().Execute(this, "open", FOutputFile, "", "", ShowNormal);
+    }
 }
 
 bool TMainForm::FormCloseQuery() {
-    if (!FGeneration)
+    if (!FGeneration) {
         return true;
-    if (FCloseWhenGenerated)
+    }
+    if (FCloseWhenGenerated) {
         return false; // already stopping; the window closes when the worker has ended
+    }
     TMessageBox box = ConfirmBox(
         "The wallpaper installer is being generated. Do you want to stop it and close Quorvex Tessary?", this);
     box.DefaultButton = 1; // No: an Enter pressed too quickly keeps the work
@@ -585,8 +608,9 @@ bool TMainForm::FormCloseQuery() {
         throw;
     }
     FAskingToStop = false;
-    if (answer != TModalResult::Yes)
+    if (answer != TModalResult::Yes) {
         return false;
+    }
     FCloseWhenGenerated = true;
     FGeneration->RequestStop();
     return false;

@@ -15,8 +15,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     try {
         // The main window has no owner, so it carries the program's task-bar button itself.
         TMakerSetup setup;
-        for (int i = 1; i < __argc; ++i)
+        for (int i = 1; i < __argc; ++i) {
             setup.Params.push_back(__argv[i]);
+        }
         setup.CreateFlashPlayer = [](TPanel& panel) {
             // The control fills the panel inside its one-pixel bevel, at the size the panel has on this screen.
             RECT client{};

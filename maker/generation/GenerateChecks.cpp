@@ -25,8 +25,9 @@ std::vector<TInput> InputsOf(const TGenerateFiles& files, const std::string& pro
         inputs.push_back({"player file", files.DataFolder + PlayerDataFile, TProjectPage::Output, false});
         inputs.push_back({"player file", files.DataFolder + ScriptDataFile, TProjectPage::Output, false});
     }
-    if (!projectFile.empty())
+    if (!projectFile.empty()) {
         inputs.push_back({"project file", projectFile, TProjectPage::Output, false});
+    }
     return inputs;
 }
 } // namespace
@@ -35,19 +36,24 @@ std::optional<TInputProblem> CheckGenerateFiles(const TGenerateFiles& files, con
     const std::vector<TInput> inputs = InputsOf(files, projectFile);
     for (const TInput& input : inputs) {
         const TFileStatus status = FileStatus(input.Path);
-        if (status.Kind == TFileKind::Other)
+        if (status.Kind == TFileKind::Other) {
             return TInputProblem{input.Page, "The " + input.What + " \"" + input.Path + "\" is not a regular file."};
-        if (status.Kind == TFileKind::Regular && status.Size == 0 && input.MustHaveBytes)
+        }
+        if (status.Kind == TFileKind::Regular && status.Size == 0 && input.MustHaveBytes) {
             return TInputProblem{input.Page, "The " + input.What + " \"" + input.Path + "\" is empty."};
+        }
     }
     const auto output = FileIdentity(files.OutputFile);
-    if (!output)
+    if (!output) {
         return std::nullopt; // a new file cannot be any of the inputs
-    for (const TInput& input : inputs)
-        if (FileIdentity(input.Path) == output)
+    }
+    for (const TInput& input : inputs) {
+        if (FileIdentity(input.Path) == output) {
             return TInputProblem{TProjectPage::Output, "The output file \"" + files.OutputFile +
                                                            "\" is the same file as the " + input.What + " \"" +
                                                            input.Path + "\"; choose another output file."};
+        }
+    }
     return std::nullopt;
 }
 

@@ -13,15 +13,19 @@ namespace tessary {
 
 std::optional<TInputProblem> CheckGenerateInputs(const std::string& outputFile, const std::string& flashFile,
                                                  const std::string& title) {
-    if (outputFile.empty())
+    if (outputFile.empty()) {
         return TInputProblem{TProjectPage::Output, "Please assign an ouput file name."};
-    if (flashFile.empty())
+    }
+    if (flashFile.empty()) {
         return TInputProblem{TProjectPage::Flash, "Please assign a Flash file to this project."};
-    if (Trim(title).empty())
+    }
+    if (Trim(title).empty()) {
         return TInputProblem{TProjectPage::Info, "Please input your wallpaper title."};
+    }
     // The title becomes a folder and a file name on the user's machine; the installer would refuse it.
-    if (!IsPlainFileName(Trim(title)))
+    if (!IsPlainFileName(Trim(title))) {
         return TInputProblem{TProjectPage::Info, InvalidFileNameMessage};
+    }
     return std::nullopt;
 }
 
@@ -43,14 +47,16 @@ std::string FindLiveFolder(const std::string& dataFolder) {
 
 void GenerateInstaller(const TGenerateFiles& files, IGenerateHost& host) {
     // Callers show these problems on their own terms first; this is the last guard before any file is touched.
-    if (auto problem = CheckGenerateFiles(files))
+    if (auto problem = CheckGenerateFiles(files)) {
         throw Exception(problem->Message);
+    }
     const bool video = IsFlashVideo(files.FlashFile);
     const std::string player = files.DataFolder + PlayerDataFile;
     const std::string script = files.DataFolder + ScriptDataFile;
     std::int64_t total = InputSize(files.Stub) + InputSize(files.MovieFile);
-    if (video)
+    if (video) {
         total += InputSize(player) + InputSize(script);
+    }
     std::vector<std::string> live;
     if (!files.LiveFolder.empty()) {
         const std::vector<std::uint8_t> list = ReadWholeFile(files.LiveFolder + LiveManifestFile);
@@ -60,8 +66,9 @@ void GenerateInstaller(const TGenerateFiles& files, IGenerateHost& host) {
             throw Exception("The list of the live wallpaper's files, " + files.LiveFolder + LiveManifestFile +
                             ", is damaged.");
         }
-        for (const auto& path : live)
+        for (const auto& path : live) {
             total += InputSize(LiveFilePath(files.LiveFolder, path));
+        }
     }
 
     TCompressOptions options;
@@ -96,8 +103,9 @@ void GenerateInstaller(const TGenerateFiles& files, IGenerateHost& host) {
     }
 
     host.Log("Generating wallpaper installer...");
-    if (host.StopRequested())
+    if (host.StopRequested()) {
         throw EAborted();
+    }
     installer.Commit();
     host.Log("Mission Accomplished.");
 }

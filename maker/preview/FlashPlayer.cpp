@@ -39,8 +39,9 @@ void TBuiltInPreview::Update() {
         FView.Lines.push_back("No Flash player is installed here, so this page describes the movie instead of "
                               "playing it.");
     }
-    if (OnChange)
+    if (OnChange) {
         OnChange(FView);
+    }
 }
 
 } // namespace tessary

@@ -21,8 +21,9 @@ constexpr DISPID DISPID_Movie = 102;
 constexpr DISPID DISPID_BackgroundColor = 123;
 
 std::wstring Wide(const std::string& text) {
-    if (text.empty())
+    if (text.empty()) {
         return std::wstring();
+    }
     const int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
     ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
@@ -33,8 +34,9 @@ std::wstring Wide(const std::string& text) {
     throw EOSError(SysErrorMessage(static_cast<DWORD>(hr)));
 }
 void Check(HRESULT hr) {
-    if (FAILED(hr))
+    if (FAILED(hr)) {
         Fail(hr);
+    }
 }
 
 // A VARIANT that clears itself.
@@ -61,13 +63,13 @@ public:
 
     // IUnknown: the site lives as long as the player that owns it; references are counted but not trusted.
     STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-        if (riid == IID_IUnknown || riid == IID_IOleClientSite)
+        if (riid == IID_IUnknown || riid == IID_IOleClientSite) {
             *out = static_cast<IOleClientSite*>(this);
-        else if (riid == IID_IOleWindow || riid == IID_IOleInPlaceSite)
+        } else if (riid == IID_IOleWindow || riid == IID_IOleInPlaceSite) {
             *out = static_cast<IOleInPlaceSite*>(this);
-        else if (riid == IID_IOleInPlaceFrame || riid == IID_IOleInPlaceUIWindow)
+        } else if (riid == IID_IOleInPlaceFrame || riid == IID_IOleInPlaceUIWindow) {
             *out = static_cast<IOleInPlaceFrame*>(this);
-        else {
+        } else {
             *out = nullptr;
             return E_NOINTERFACE;
         }
@@ -143,8 +145,9 @@ public:
         : FSite(window, bounds), FObject(std::move(object)) {
         Check(FObject->SetClientSite(&FSite));
         TComPtr<IPersistStreamInit> persist;
-        if (SUCCEEDED(FObject->QueryInterface(IID_IPersistStreamInit, persist.ReceiveVoid())))
+        if (SUCCEEDED(FObject->QueryInterface(IID_IPersistStreamInit, persist.ReceiveVoid()))) {
             persist->InitNew();
+        }
         Check(FObject->QueryInterface(IID_IDispatch, FDispatch.ReceiveVoid()));
         // Start-up settings: its own window, high quality, the whole movie shown within the panel.
         PutByName(L"WMode", "Window");
@@ -211,8 +214,9 @@ std::unique_ptr<IFlashPlayer> CreateShockwaveFlash(void* parentWindow, int width
     TComPtr<IOleObject> object;
     HRESULT hr = ::CoCreateInstance(ToWindowsGuid(CLSID_ShockwaveFlash), nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                                     object.ReceiveVoid());
-    if (hr == REGDB_E_CLASSNOTREG || hr == CO_E_CLASSSTRING || hr == REGDB_E_READREGDB)
+    if (hr == REGDB_E_CLASSNOTREG || hr == CO_E_CLASSSTRING || hr == REGDB_E_READREGDB) {
         return nullptr;
+    }
     Check(hr);
     RECT bounds = {0, 0, width, height};
     return std::make_unique<TShockwaveFlash>(static_cast<HWND>(parentWindow), bounds, std::move(object));

@@ -27,14 +27,16 @@ public:
     std::uint32_t Peek() const { return Has(1) ? FData[FPos] : 0; }
     std::uint32_t BE(int bytes) {
         std::uint32_t v = 0;
-        for (int i = 0; i < bytes; ++i)
+        for (int i = 0; i < bytes; ++i) {
             v = (v << 8) | U8();
+        }
         return v;
     }
     double Double() {
         std::uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 8; ++i) {
             bits = (bits << 8) | U8();
+        }
         double d;
         std::memcpy(&d, &bits, sizeof d);
         return d;
@@ -74,8 +76,9 @@ private:
 std::vector<std::uint8_t> InflatePrefix(const std::uint8_t* data, std::size_t size, std::size_t limit) {
     std::vector<std::uint8_t> out(limit);
     z_stream z{};
-    if (inflateInit(&z) != Z_OK)
+    if (inflateInit(&z) != Z_OK) {
         return {};
+    }
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = static_cast<uInt>(size);
     z.next_out = out.data();
@@ -118,8 +121,9 @@ TMovieInfo ParseSwf(const std::vector<std::uint8_t>& head) {
                                                             : static_cast<std::int32_t>(raw);
     }
     r.AlignBits();
-    if (!r.Ok())
+    if (!r.Ok()) {
         return info;
+    }
     info.Width = (static_cast<double>(v[1]) - v[0]) / 20.0;
     info.Height = (static_cast<double>(v[3]) - v[2]) / 20.0;
     const std::uint32_t rateFraction = r.U8(), rateWhole = r.U8();
@@ -142,28 +146,32 @@ bool ReadAmfProperties(TReader& r, TMovieInfo& info, int depth) {
             return true; // object end marker
         }
         const std::string key = r.Text(length);
-        if (!r.Ok() || !SkipOrReadAmf(r, key, info, depth + 1))
+        if (!r.Ok() || !SkipOrReadAmf(r, key, info, depth + 1)) {
             return false;
+        }
     }
     return false;
 }
 
 bool SkipOrReadAmf(TReader& r, const std::string& name, TMovieInfo& info, int depth) {
-    if (depth > 16)
+    if (depth > 16) {
         return false;
+    }
     switch (r.U8()) {
     case 0: { // number
         const double d = r.Double();
-        if (!r.Ok() || !std::isfinite(d))
+        if (!r.Ok() || !std::isfinite(d)) {
             return r.Ok();
-        if (depth == 1 && name == "width")
+        }
+        if (depth == 1 && name == "width") {
             info.Width = d;
-        else if (depth == 1 && name == "height")
+        } else if (depth == 1 && name == "height") {
             info.Height = d;
-        else if (depth == 1 && name == "duration")
+        } else if (depth == 1 && name == "duration") {
             info.Duration = d;
-        else if (depth == 1 && name == "framerate")
+        } else if (depth == 1 && name == "framerate") {
             info.FrameRate = d;
+        }
         return true;
     }
     case 1: // boolean
@@ -182,9 +190,11 @@ bool SkipOrReadAmf(TReader& r, const std::string& name, TMovieInfo& info, int de
         return r.Ok() && ReadAmfProperties(r, info, depth);
     case 10: { // strict array
         const std::uint32_t count = r.BE(4);
-        for (std::uint32_t i = 0; i < count && r.Ok(); ++i)
-            if (!SkipOrReadAmf(r, "", info, depth + 1))
+        for (std::uint32_t i = 0; i < count && r.Ok(); ++i) {
+            if (!SkipOrReadAmf(r, "", info, depth + 1)) {
                 return false;
+            }
+        }
         return r.Ok();
     }
     case 11: // date
@@ -214,15 +224,17 @@ TMovieInfo ParseFlv(const std::vector<std::uint8_t>& head) {
         const std::uint32_t type = r.U8() & 0x1F;
         const std::uint32_t size = r.BE(3);
         r.Skip(7); // timestamp, its extension and the stream id
-        if (!r.Ok())
+        if (!r.Ok()) {
             break;
+        }
         if (type != 18) {
             r.Skip(size);
             continue;
         }
         TReader script(head.data() + r.Pos(), std::min<std::size_t>(size, head.size() - r.Pos()));
-        if (script.U8() == 2 && script.Text(script.BE(2)) == "onMetaData")
+        if (script.U8() == 2 && script.Text(script.BE(2)) == "onMetaData") {
             SkipOrReadAmf(script, "", info, 0);
+        }
         break;
     }
     return info;
@@ -230,10 +242,12 @@ TMovieInfo ParseFlv(const std::vector<std::uint8_t>& head) {
 } // namespace
 
 TMovieInfo ParseMovieHeader(const std::vector<std::uint8_t>& head) {
-    if (head.size() >= 8 && (head[0] == 'F' || head[0] == 'C' || head[0] == 'Z') && head[1] == 'W' && head[2] == 'S')
+    if (head.size() >= 8 && (head[0] == 'F' || head[0] == 'C' || head[0] == 'Z') && head[1] == 'W' && head[2] == 'S') {
         return ParseSwf(head);
-    if (head.size() >= 9 && head[0] == 'F' && head[1] == 'L' && head[2] == 'V')
+    }
+    if (head.size() >= 9 && head[0] == 'F' && head[1] == 'L' && head[2] == 'V') {
         return ParseFlv(head);
+    }
     return NotAMovie("The file is neither a Flash movie nor a Flash video.");
 }
 
@@ -264,14 +278,17 @@ std::string Plural(long long n, const char* unit) {
 
 // "4.5 seconds", "2 minutes 5 seconds", "1 hour 3 minutes": as a person reads a running time.
 std::string RunningTime(double seconds) {
-    if (!(seconds >= 0) || seconds >= 1e9)
+    if (!(seconds >= 0) || seconds >= 1e9) {
         return "unknown";
-    if (seconds < 60)
+    }
+    if (seconds < 60) {
         return Number(std::round(seconds * 10) / 10) + (seconds == 1 ? " second" : " seconds");
+    }
     const long long whole = std::llround(seconds);
     const long long hours = whole / 3600, minutes = whole / 60 % 60, rest = whole % 60;
-    if (hours > 0)
+    if (hours > 0) {
         return Plural(hours, "hour") + " " + Plural(minutes, "minute");
+    }
     std::string text = Plural(minutes, "minute");
     if (rest > 0) {
         text += ' ';
@@ -286,9 +303,10 @@ std::string Size(const TMovieInfo& info) {
 } // namespace
 
 std::vector<std::string> DescribeMovie(const std::string& path, const TMovieInfo& info) {
-    if (path.empty())
+    if (path.empty()) {
         return {"No movie chosen yet.",
                 "Press Open... to choose the Flash movie (.swf) or Flash video (.flv) that the wallpaper will play."};
+    }
     std::vector<std::string> lines{ExtractFileName(path)};
     auto join = [](std::string head, const std::string& more) { return more.empty() ? head : head + ", " + more; };
     switch (info.Kind) {
@@ -303,16 +321,18 @@ std::vector<std::string> DescribeMovie(const std::string& path, const TMovieInfo
         if (info.FrameRate && info.FrameCount) {
             std::string frames =
                 Plural(*info.FrameCount, "frame") + " at " + Number(*info.FrameRate) + " frames per second";
-            if (*info.FrameRate > 0)
+            if (*info.FrameRate > 0) {
                 frames += " (" + RunningTime(*info.FrameCount / *info.FrameRate) + ")";
+            }
             lines.push_back(frames);
         }
         lines.push_back("It will play as the desktop wallpaper.");
         break;
     case TMovieInfo::TKind::FlashVideo:
         lines.push_back(join("Flash video", Size(info)) + (info.HasAudio ? ", with sound" : ", without sound"));
-        if (info.Duration)
+        if (info.Duration) {
             lines.push_back("Running time: " + RunningTime(*info.Duration));
+        }
         lines.push_back("It will play as the desktop wallpaper.");
         break;
     }

@@ -55,8 +55,9 @@ TEST(WholeFileWrite, WriteFailingPartWayLeavesTheOldFileAndNoTemporaryFile) {
     ::close(pipeFds[1]);
     std::string message;
     char buffer[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
         message.append(buffer, static_cast<std::size_t>(n));
+    }
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -71,8 +72,9 @@ class TFailingSource : public TStream {
 public:
     explicit TFailingSource(std::int64_t goodBytes) : FGood(goodBytes) {}
     std::int64_t Read(void* buffer, std::int64_t count) override {
-        if (FPosition >= FGood)
+        if (FPosition >= FGood) {
             throw EReadError();
+        }
         const std::int64_t n = std::min(count, FGood - FPosition);
         std::memset(buffer, 'r', static_cast<std::size_t>(n));
         FPosition += n;
@@ -127,18 +129,21 @@ TEST(WholeFileWrite, ConcurrentWritersNeverLeaveAMix) {
     std::thread reader([&] {
         while (!stop) {
             const std::string now = ReadFileText(target);
-            if (now != a && now != b)
+            if (now != a && now != b) {
                 ++mixed;
+            }
             ++reads;
         }
     });
     std::thread writerA([&] {
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 40; ++i) {
             WriteWholeFile(target, a);
+        }
     });
     std::thread writerB([&] {
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 40; ++i) {
             WriteWholeFile(target, b);
+        }
     });
     writerA.join();
     writerB.join();

@@ -25,7 +25,8 @@ std::unique_ptr<TDecompileStream> ReadInstaller(const std::string& path) {
     return reader;
 }
 
-const std::vector<std::string> SampleLivePaths = {"TessaryLive.exe", "ruffle/ruffle.js", "ruffle/core.js", "ruffle/LICENSE_MIT"};
+const std::vector<std::string> SampleLivePaths = {"TessaryLive.exe", "ruffle/ruffle.js", "ruffle/core.js",
+                                                  "ruffle/LICENSE_MIT"};
 
 // A package with the given entries in memory and the manifest text as entry 5, then the files named in it.
 std::string PackageWithManifest(const std::string& manifest, int files) {
@@ -89,8 +90,9 @@ TEST(LiveEntries, RoundTripWithAndWithoutTheLiveFiles) {
     WriteFileText(dir / "project", "[Settings]\r\n");
     WriteFileText(dir / "movie", "FWS movie bytes");
     std::filesystem::create_directories(dir / "live/ruffle");
-    for (const auto& path : SampleLivePaths)
+    for (const auto& path : SampleLivePaths) {
         WriteFileText(dir / ("live/" + path), "content of " + path);
+    }
 
     struct Case {
         const char* name;
@@ -115,8 +117,9 @@ TEST(LiveEntries, RoundTripWithAndWithoutTheLiveFiles) {
                 writer.AddEmpty(TInstallerEntry::Player);
                 writer.AddEmpty(TInstallerEntry::Script);
             }
-            if (c.live)
+            if (c.live) {
                 writer.AddLiveFiles(SampleLivePaths, dir / "live/");
+            }
             writer.Commit();
         }
         auto reader = ReadInstaller(out);

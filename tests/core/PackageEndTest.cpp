@@ -38,8 +38,9 @@ struct TTable {
 // A table given explicitly is written into the entry as it is, for layouts no signing tool makes.
 std::string Sign(std::string file, bool pe32Plus, std::size_t tableBytes = 40, std::size_t zerosAfter = 0,
                  std::optional<TTable> entry = std::nullopt) {
-    while (file.size() % 8)
+    while (file.size() % 8) {
         file.push_back('\0');
+    }
     const std::size_t offset = file.size();
     std::string table(tableBytes, '\x5A');
     PutLe(table, 0, tableBytes, 4);

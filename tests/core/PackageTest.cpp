@@ -86,8 +86,9 @@ TEST(Package, WorkedExampleReadsBack) {
     Bytes hundred, z;
     for (std::size_t distinct = 1; distinct < 100 && z.size() != 30; ++distinct) {
         hundred.assign(100, 'a');
-        for (std::size_t i = 0; i < distinct; ++i)
+        for (std::size_t i = 0; i < distinct; ++i) {
             hundred[i] = static_cast<std::uint8_t>('A' + (i * 7) % 26 + (i / 26));
+        }
         z = ZlibReference(hundred);
     }
     ASSERT_EQ(z.size(), 30u);

@@ -250,8 +250,9 @@ TEST_F(ProjectFile, ExtraKeysAreDroppedWhenSavedAgain) {
 TEST_F(ProjectFile, SettingsTextOfAMillionLinesLoads) {
     std::string settings = Settings("clRed");
     settings.reserve(settings.size() + 12'000'000);
-    for (int i = 0; i < 1'000'000; ++i)
+    for (int i = 0; i < 1'000'000; ++i) {
         settings += (i % 3 == 0) ? "Loop=1\r\n" : (i % 3 == 1) ? "; note\r\n" : "junk\r\n";
+    }
     WritePackage(file, {settings, "", ""});
     TProject p(work);
     p.LoadFromFile(file);

@@ -10,8 +10,8 @@
 #include <filesystem>
 
 using namespace tessary;
-using tessary::test::TEnvironment;
 using tessary::test::TempDir;
+using tessary::test::TEnvironment;
 
 namespace {
 std::string Fixture(const char* name) {
@@ -89,9 +89,11 @@ TEST(SystemInfo, FindAllGoesDepthFirstAndUpperCasesLetters) {
                                                 root + "/Z.TXT"}));
     // Depth first: everything below SUB is listed together, never interleaved with the root's files.
     std::vector<int> inSub;
-    for (int i = 1; i < list.Count(); ++i)
-        if (list[i].find("/SUB/") != std::string::npos)
+    for (int i = 1; i < list.Count(); ++i) {
+        if (list[i].find("/SUB/") != std::string::npos) {
             inSub.push_back(i);
+        }
+    }
     ASSERT_EQ(inSub.size(), 2u);
     EXPECT_EQ(inSub[1] - inSub[0], 1);
     EXPECT_EQ(pumped, 3); // once per folder listed

@@ -126,8 +126,9 @@ TEST(Text, ColourTextBothWays) {
 
 TEST(Text, AllFiftyTwoColourNamesRoundTrip) {
     std::set<std::string> names;
-    for (TColor c : {0u, 0x80u, 0x8000u}) // a few plain ones by value
+    for (TColor c : {0u, 0x80u, 0x8000u}) { // a few plain ones by value
         names.insert(ColorToString(c));
+    }
     int named = 0;
     for (std::uint32_t i = 0; i <= 30; ++i) {
         std::string n = ColorToString(clSystemColor | i);

@@ -164,8 +164,8 @@ TEST(Pictures, IconsHoldEverySizeTheScreenAsksFor) {
         }
         EXPECT_EQ(sizes, (std::set<int>{16, 24, 32, 48, 64}));
         // ImageMagick reads every image, at its size.
-        const std::string id = Shell(std::string("'") + TESSARY_IDENTIFY + "' -format '%w ' '" +
-                                     (PicturesFolder / name).string() + "'");
+        const std::string id =
+            Shell(std::string("'") + TESSARY_IDENTIFY + "' -format '%w ' '" + (PicturesFolder / name).string() + "'");
         EXPECT_EQ(id, "16 24 32 48 64 ");
     }
 }

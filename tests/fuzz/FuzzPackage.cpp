@@ -23,8 +23,9 @@ namespace {
 int FilesIn(const std::string& folder) {
     int n = 0;
     if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d))
+        while (const dirent* e = ::readdir(d)) {
             n += e->d_name[0] != '.';
+        }
         ::closedir(d);
     }
     return n;
@@ -46,19 +47,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (bool force : {false, true}) {
             try {
                 auto entry = package.GetStream(i, force);
-                if (exists && entry->Size() != package.Size(i))
+                if (exists && entry->Size() != package.Size(i)) {
                     __builtin_trap(); // an entry handed out must have its claimed size
+                }
             } catch (const Exception&) {
             }
             TCountingStream counted;
             try {
                 package.CopyEntryTo(i, force, counted);
-                if (exists && counted.Written != package.Size(i))
+                if (exists && counted.Written != package.Size(i)) {
                     __builtin_trap();
+                }
             } catch (const Exception&) {
             }
-            if (exists && counted.Written > package.Size(i))
+            if (exists && counted.Written > package.Size(i)) {
                 __builtin_trap(); // nothing past the claim, even on the way to a failure
+            }
             bool saved = false;
             try {
                 package.SaveEntryToFile(i, force, entryFile);
@@ -68,26 +72,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const bool present = FileExists(entryFile);
             if (saved && exists) {
                 TFileStream file(entryFile, TFileStream::Mode::OpenReadShared);
-                if (file.Size() != package.Size(i))
+                if (file.Size() != package.Size(i)) {
                     __builtin_trap();
+                }
             }
-            if (!saved && present)
+            if (!saved && present) {
                 __builtin_trap(); // a failed extraction leaves no file
+            }
             RemoveFile(entryFile);
-            if (FilesIn(Folder()) != 0)
+            if (FilesIn(Folder()) != 0) {
                 __builtin_trap(); // nor a temporary one
+            }
         }
     }
     // The live files' list, as the installer reads it: whatever it accepts stays below the base folder.
     try {
         for (const std::string& path : ReadLiveManifest(package)) {
-            if (path.empty() || path[0] == '/' || path.find_first_of(":\\") != std::string::npos)
+            if (path.empty() || path[0] == '/' || path.find_first_of(":\\") != std::string::npos) {
                 __builtin_trap();
+            }
             for (std::size_t at = 0; at <= path.size();) {
                 const std::size_t slash = std::min(path.find('/', at), path.size());
                 const std::string part = path.substr(at, slash - at);
-                if (part.empty() || part == "." || part == "..")
+                if (part.empty() || part == "." || part == "..") {
                     __builtin_trap();
+                }
                 at = slash + 1;
             }
         }

@@ -12,13 +12,16 @@ using namespace tessary;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TMemoryStream file(std::vector<std::uint8_t>(data, data + size));
     const TPackageExtent extent = FindPackageExtent(file);
-    if (extent.End < 0 || extent.End > file.Size() || (!extent.Signed && extent.End != file.Size()))
+    if (extent.End < 0 || extent.End > file.Size() || (!extent.Signed && extent.End != file.Size())) {
         __builtin_trap();
-    if (!PackageFillsExtent(file, extent.End))
+    }
+    if (!PackageFillsExtent(file, extent.End)) {
         return 0;
+    }
     TDecompileStream package;
     package.Decompile(file, extent.End); // a trailer that fills its extent is always readable
-    if (package.Count() < 1)
+    if (package.Count() < 1) {
         __builtin_trap();
+    }
     return 0;
 }

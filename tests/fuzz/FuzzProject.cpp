@@ -26,12 +26,14 @@ void Load(const std::vector<std::uint8_t>& file) {
         TProject again(Folder() + "work");
         again.LoadFromFile(path);
         if (again.SettingsText() != project.SettingsText() || again.License != project.License ||
-            again.Text != project.Text)
+            again.Text != project.Text) {
             __builtin_trap();
+        }
     } catch (const Exception&) {
     }
-    if (FileExists(Folder() + "work"))
+    if (FileExists(Folder() + "work")) {
         __builtin_trap(); // the work file must be gone on every way out
+    }
 }
 } // namespace
 

@@ -23,8 +23,9 @@ std::uint32_t OurCrc(std::uint32_t crc, const std::string& text) {
 // The stub answers zlib's crc32 with this one: it must give zlib's values, started afresh or continued.
 TEST(BitwiseCrc32, GivesZlibsValues) {
     std::string all(256, '\0');
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         all[i] = static_cast<char>(i);
+    }
     EXPECT_EQ(OurCrc(0, "123456789"), 0xCBF43926u) << "the standard check value";
     for (const std::string& text : {std::string(), std::string("a"), std::string(1000, '\xFF'), all}) {
         SCOPED_TRACE(text.size());

@@ -125,8 +125,9 @@ TEST_F(InstallSequence, ReinstallOverAVideoReplacesThePageAndMovieAndLeavesTheRe
 
 TEST_F(InstallSequence, ReinstallReplacesLongerFilesWhole) {
     TProject first = SampleProject("Sea", "a.swf");
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 50; ++i) {
         first.Text.Add("a long overlay line that makes the first page much longer than the second");
+    }
     Install(first);
     const TProject second = SampleProject("Sea", "a.swf");
     Install(second);
@@ -275,8 +276,9 @@ TEST_F(InstallSequence, FailurePartWayLeavesTheDocumentsFolderAsItWas) {
         TempDir docs;
         c.Before(docs.Path());
         std::map<std::string, std::string> before;
-        for (const auto& e : std::filesystem::recursive_directory_iterator(docs.Path()))
+        for (const auto& e : std::filesystem::recursive_directory_iterator(docs.Path())) {
             before[e.path().string()] = e.is_regular_file() ? ReadFileText(e.path().string()) : "(folder)";
+        }
 
         TRecordingActiveDesktop shell;
         TRecordingInstallServices recording(shell);
@@ -288,8 +290,9 @@ TEST_F(InstallSequence, FailurePartWayLeavesTheDocumentsFolderAsItWas) {
 
         EXPECT_EQ(error.rfind(c.ErrorStart, 0), 0u) << c.Name << ": " << error;
         std::map<std::string, std::string> after;
-        for (const auto& e : std::filesystem::recursive_directory_iterator(docs.Path()))
+        for (const auto& e : std::filesystem::recursive_directory_iterator(docs.Path())) {
             after[e.path().string()] = e.is_regular_file() ? ReadFileText(e.path().string()) : "(folder)";
+        }
         EXPECT_EQ(after, before) << c.Name;
         EXPECT_EQ(recording.Positions, c.Positions) << c.Name;
         EXPECT_TRUE(recording.System.Registrations.empty()) << c.Name;
@@ -331,8 +334,9 @@ std::unique_ptr<TDecompileStream> PackageOf(const std::vector<std::string>& movi
     TCompileStream writer;
     AddBytes(writer, StubBytes, false);
     AddBytes(writer, "project", true);
-    for (const auto& entry : moviesAndPlayers)
+    for (const auto& entry : moviesAndPlayers) {
         AddBytes(writer, entry, true);
+    }
     TMemoryStream bytes(writer.Compile().Bytes());
     auto package = std::make_unique<TDecompileStream>();
     package->Decompile(bytes);

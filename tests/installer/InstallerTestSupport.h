@@ -4,8 +4,8 @@
 
 #include "core/CompileUnit.h"
 #include "core/Exceptions.h"
-#include "core/InstallerPackage.h"
 #include "core/FileSystem.h"
+#include "core/InstallerPackage.h"
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
@@ -164,8 +164,9 @@ public:
         Calls.push_back({"Create", u"", 0});
         TActiveDesktopCreation c;
         c.CreateResult = CreateResult;
-        if (!Failed(CreateResult) && OffersInterface)
+        if (!Failed(CreateResult) && OffersInterface) {
             c.Object = std::make_unique<TObject>(*this);
+        }
         return c;
     }
     std::string ErrorText(THResult hr) override {
@@ -183,8 +184,9 @@ private:
         ~TObject() override { ++FOwner.Released; }
         THResult SetWallpaper(const std::u16string& path, std::uint32_t reserved) override {
             FOwner.Calls.push_back({"SetWallpaper", path, reserved});
-            if (!Failed(FOwner.SetWallpaperResult))
+            if (!Failed(FOwner.SetWallpaperResult)) {
                 FOwner.Wallpaper = path;
+            }
             return FOwner.SetWallpaperResult;
         }
         THResult GetWallpaper(std::u16string& path) override {
@@ -218,8 +220,9 @@ public:
     ILiveSystem* Live() override { return LiveSystem; }
 
     void WriteRegistration(const std::string& key, const std::vector<TRegistryValue>& values) override {
-        if (FailWrites)
+        if (FailWrites) {
             throw EOSError("Cannot register the uninstall of the wallpaper: Access is denied");
+        }
         ++Writes;
         Registrations[key] = values;
     }
@@ -234,17 +237,21 @@ public:
     void CarryOutRemovals() {
         for (const auto& removal : Removals) {
             std::remove(removal.Program.c_str());
-            for (const auto& folder : removal.Folders)
+            for (const auto& folder : removal.Folders) {
                 ::rmdir(folder.c_str());
+            }
         }
     }
     const TRegistryValue* Value(const std::string& key, const std::string& name) const {
         auto it = Registrations.find(key);
-        if (it == Registrations.end())
+        if (it == Registrations.end()) {
             return nullptr;
-        for (const auto& v : it->second)
-            if (v.Name == name)
+        }
+        for (const auto& v : it->second) {
+            if (v.Name == name) {
                 return &v;
+            }
+        }
         return nullptr;
     }
 };
@@ -277,8 +284,9 @@ public:
     void RemoveRunValue() override { RunValue.reset(); }
     int RunAndWait(const std::string& program, const std::string& argument) override {
         Calls.push_back(argument + " " + program);
-        if (!FileExists(program))
+        if (!FileExists(program)) {
             return -1;
+        }
         return argument == "--check" ? Check : 0;
     }
     bool Start(const std::string& program) override {

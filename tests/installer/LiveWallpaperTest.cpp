@@ -124,8 +124,9 @@ TEST_F(LiveWallpaper, ActiveDesktopAndTheHostsAnswerDecideWhatTheUserGets) {
         EXPECT_EQ(ReadFileText(base + "/ruffle/ruffle.js"), "window.RufflePlayer = {};");
         EXPECT_EQ(machine.Page, base + "/Sea/Sea.htm");
         std::vector<std::string> calls{"--check " + host};
-        if (c.Check == 0)
+        if (c.Check == 0) {
             calls.push_back("start " + host);
+        }
         EXPECT_EQ(machine.Calls, calls);
         EXPECT_EQ(machine.RunValue, c.Check == 0 ? std::optional<std::string>("\"" + host + "\"") : std::nullopt);
     }

@@ -113,8 +113,9 @@ TEST_F(SilentInstall, WallpaperNotSetHasItsOwnExitCode) {
     EXPECT_EQ(RunSilentInstall(exe, log, info, desktop, system), ExitWallpaperNotSet);
     const TStringList lines = Log();
     bool warned = false;
-    for (const auto& line : lines.Lines)
+    for (const auto& line : lines.Lines) {
         warned = warned || (line.rfind("Warning: ", 0) == 0 && line.find("Not implemented") != std::string::npos);
+    }
     EXPECT_TRUE(warned);
     EXPECT_EQ(lines.Lines.back(), "Exit code: 2");
     EXPECT_EQ(ListFolder(user.Wallpaper("Sea")), WithUninstaller({"Sea.htm", "Wallpaper.swf"}));

@@ -70,8 +70,9 @@ TEST_F(Uninstall, InstallRegistersWithWhatTheSystemListShows) {
     const std::string folder = Folder("Sea");
     const std::string program = folder + "/Uninstall.exe";
     std::uint64_t bytes = 0;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
         bytes += e.file_size();
+    }
     const std::vector<TRegistryValue> expected{
         {"DisplayName", "Sea", 0, false},
         {"DisplayIcon", program + ",0", 0, false},

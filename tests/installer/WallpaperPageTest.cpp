@@ -42,15 +42,17 @@ const std::vector<std::string> Head = {
 
 std::vector<std::string> Concat(std::vector<std::vector<std::string>> parts) {
     std::vector<std::string> all;
-    for (auto& p : parts)
+    for (auto& p : parts) {
         all.insert(all.end(), p.begin(), p.end());
+    }
     return all;
 }
 
 std::string AsText(const std::vector<std::string>& lines) {
     std::string text;
-    for (const auto& l : lines)
+    for (const auto& l : lines) {
         text += l + "\r\n";
+    }
     return text;
 }
 
@@ -209,8 +211,9 @@ TEST_P(WallpaperPageCases, Lines) {
     c.Change(p);
     const TStringList page = BuildWallpaperPage(p, c.Video);
     ASSERT_EQ(page.Count(), c.Lines);
-    for (const auto& [index, line] : c.Expect)
+    for (const auto& [index, line] : c.Expect) {
         EXPECT_EQ(page[static_cast<std::size_t>(index)], line) << "line " << index;
+    }
     EXPECT_EQ(page[page.Lines.size() - 2], "</body>");
     EXPECT_EQ(page[page.Lines.size() - 1], "</HTML>");
 }

@@ -17,8 +17,9 @@ class TBarRecorder : public TPeer {
 public:
     TBarRecorder(const TProgressBar& bar, std::vector<int>& painted) : FBar(bar), FPainted(painted) {}
     void Changed(TChange what) override {
-        if (what == TChange::Repaint)
+        if (what == TChange::Repaint) {
             FPainted.push_back(FBar.Position());
+        }
     }
 
 private:
@@ -100,19 +101,21 @@ TEST_F(Wizard, LayoutOfEveryControl) {
          }) {
         EXPECT_EQ(r.Control->Bounds(), r.Bounds) << r.Caption;
         std::string caption;
-        if (auto* l = dynamic_cast<TLabel*>(r.Control))
+        if (auto* l = dynamic_cast<TLabel*>(r.Control)) {
             caption = l->Caption();
-        else if (auto* b = dynamic_cast<TButton*>(r.Control))
+        } else if (auto* b = dynamic_cast<TButton*>(r.Control)) {
             caption = b->Caption();
-        else if (auto* c = dynamic_cast<TCheckBox*>(r.Control))
+        } else if (auto* c = dynamic_cast<TCheckBox*>(r.Control)) {
             caption = c->Caption();
+        }
         EXPECT_EQ(caption, r.Caption);
     }
     EXPECT_EQ(f.TitleLabel.Font(), title);
     EXPECT_EQ(f.CompleteLabel.Font(), title);
     EXPECT_EQ(f.InfoLabel.Font(), TFont{});
-    for (TLabel* l : {&f.TitleLabel, &f.InfoLabel, &f.LicenseLabel, &f.CompleteLabel, &f.CompleteInfoLabel})
+    for (TLabel* l : {&f.TitleLabel, &f.InfoLabel, &f.LicenseLabel, &f.CompleteLabel, &f.CompleteInfoLabel}) {
         EXPECT_TRUE(l->WordWrap()) << l->Caption();
+    }
     EXPECT_FALSE(f.InstallLabel.WordWrap());
     EXPECT_EQ(f.InfoImage.Picture(), SidePictureResource);
     EXPECT_EQ(f.FinishImage.Picture(), SidePictureResource);
@@ -130,10 +133,12 @@ TEST_F(Wizard, LayoutOfEveryControl) {
     EXPECT_EQ(f.Timer.Interval(), 100);
 
     // Default and cancel buttons, and the order of the Tab key on each page.
-    for (TButton* b : {&f.InfoNextBtn, &f.LicenseNextBtn, &f.FinishBtn})
+    for (TButton* b : {&f.InfoNextBtn, &f.LicenseNextBtn, &f.FinishBtn}) {
         EXPECT_TRUE(b->Default() && !b->Cancel()) << b->Caption();
-    for (TButton* b : {&f.InfoCancelBtn, &f.LicenseCancelBtn})
+    }
+    for (TButton* b : {&f.InfoCancelBtn, &f.LicenseCancelBtn}) {
         EXPECT_TRUE(b->Cancel() && !b->Default());
+    }
     EXPECT_FALSE(f.LicenseBackBtn.Default() || f.LicenseBackBtn.Cancel());
     EXPECT_EQ(f.InfoSheet.TabSequence(), (std::vector<TControl*>{&f.InfoNextBtn, &f.InfoCancelBtn}));
     EXPECT_EQ(f.LicenseSheet.TabSequence(),
@@ -308,8 +313,9 @@ TEST_F(Wizard, FailedInstallEndsOnAFinishPageWithAWayOut) {
         TFakePlatform fake;
         fake.Desktop.CreateResult = c.Create;
         fake.Desktop.OffersInterface = c.Offers;
-        if (c.BaseFolderBlocked)
+        if (c.BaseFolderBlocked) {
             WriteFileText(scratch.Documents / WallpaperBaseFolder, "in the way");
+        }
         fake.Module = BuildInstaller(packages, packages / "setup.exe", SampleProject(c.Title, "a.swf"), std::nullopt,
                                      c.DamagedMovie);
         TInstallerForm f(run.Application, fake);

@@ -29,15 +29,19 @@ struct TFakeShell : IDesktopWindows {
     void Child(TWindowId id, const std::wstring& cls, TWindowId parent) { Windows[id] = {cls, parent}; }
 
     TWindowId FindTopLevel(std::wstring_view cls) override {
-        for (TWindowId id : ZOrder)
-            if (Windows[id].Class == cls)
+        for (TWindowId id : ZOrder) {
+            if (Windows[id].Class == cls) {
                 return id;
+            }
+        }
         return 0;
     }
     TWindowId FindChild(TWindowId parent, std::wstring_view cls) override {
-        for (const auto& [id, w] : Windows)
-            if (w.Parent == parent && parent && w.Class == cls)
+        for (const auto& [id, w] : Windows) {
+            if (w.Parent == parent && parent && w.Class == cls) {
                 return id;
+            }
+        }
         return 0;
     }
     std::vector<TWindowId> TopLevelWindows() override { return ZOrder; }
@@ -45,8 +49,9 @@ struct TFakeShell : IDesktopWindows {
     void AskForWorkerW(TWindowId progman) override {
         EXPECT_EQ(Windows[progman].Class, L"Progman");
         ++Asked;
-        if (Spawn)
+        if (Spawn) {
             Spawn(*this);
+        }
     }
 };
 

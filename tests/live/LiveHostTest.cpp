@@ -19,8 +19,9 @@ TEST(LiveHost, CommandLine) {
         {{L"page.html"}, TLiveCommand::Invalid},
         {{L""}, TLiveCommand::Invalid},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(ParseLiveCommand(c.Args), c.Expected) << c.Args.size();
+    }
 }
 
 TEST(LiveHost, PageAddressOnTheMappedHost) {
@@ -66,8 +67,9 @@ TEST(LiveHost, PageAddressOnTheMappedHost) {
 TEST(LiveHost, NonBmpCharactersAreEncodedWhole) {
     std::wstring text = L"a";
     text += static_cast<wchar_t>(sizeof(wchar_t) == 2 ? 0xD83D : 0x1F600);
-    if (sizeof(wchar_t) == 2)
+    if (sizeof(wchar_t) == 2) {
         text += static_cast<wchar_t>(0xDE00);
+    }
     EXPECT_EQ(PercentEncode(text), "a%F0%9F%98%80");
     EXPECT_EQ(PercentEncode(std::wstring(1, static_cast<wchar_t>(0xDC00))), "%EF%BF%BD"); // a lone surrogate
 }

@@ -23,8 +23,9 @@ template <typename C, typename F> long SlotOf(F C::*method) {
     } repr;
     static_assert(sizeof(method) == sizeof(repr));
     std::memcpy(&repr, &method, sizeof repr);
-    if ((repr.ptr & 1) == 0)
+    if ((repr.ptr & 1) == 0) {
         return -1;
+    }
     return static_cast<long>((repr.ptr - 1) / sizeof(void*));
 }
 
@@ -36,7 +37,9 @@ struct TSlotRow {
 };
 
 #define ROW(iface, method, slot)                                                                                       \
-    { #iface, #method, slot, SlotOf(&iface::method) }
+    {                                                                                                                  \
+#iface, #method, slot, SlotOf(&iface::method)                                                                  \
+    }
 
 const TSlotRow SlotRows[] = {
     ROW(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, Invoke, 3),
@@ -144,8 +147,9 @@ const TSlotRow SlotRows[] = {
 };
 
 TEST(WebView2Abi, EverySlotIsWhereThePublishedOrderPutsIt) {
-    for (const TSlotRow& row : SlotRows)
+    for (const TSlotRow& row : SlotRows) {
         EXPECT_EQ(row.Declared, row.Published) << row.Interface << "::" << row.Method;
+    }
 }
 
 // The rows themselves: each interface's slots run on from IUnknown's without a gap, so no method was left out of the
@@ -155,10 +159,12 @@ TEST(WebView2Abi, TheTableCoversEverySlotOnce) {
     for (const TSlotRow& row : SlotRows) {
         std::string name = row.Interface;
         long expected = next.count(name) ? next[name] : 3;
-        if (name == "ICoreWebView2_2" && !next.count(name))
+        if (name == "ICoreWebView2_2" && !next.count(name)) {
             expected = next["ICoreWebView2"];
-        if (name == "ICoreWebView2_3" && !next.count(name))
+        }
+        if (name == "ICoreWebView2_3" && !next.count(name)) {
             expected = next["ICoreWebView2_2"];
+        }
         EXPECT_EQ(row.Published, expected) << row.Interface << "::" << row.Method;
         next[name] = row.Published + 1;
     }

@@ -82,8 +82,9 @@ protected:
     static std::vector<std::pair<const char*, bool>> All(bool enabled) {
         std::vector<std::pair<const char*, bool>> all;
         for (const char* name : {"New Project", "Open Project", "Save Project", "Change Color", "text colour",
-                                 "text background colour", "Open...", "Change File Path", "Generate"})
+                                 "text background colour", "Open...", "Change File Path", "Generate"}) {
             all.emplace_back(name, enabled);
+        }
         return all;
     }
 };
@@ -177,8 +178,9 @@ TEST_F(Generating, ClosingAsksAndOnlyYesStopsTheWork) {
         host.Log("Preparing...");
         gate.Pass(1);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!host.StopRequested() && std::chrono::steady_clock::now() < deadline)
+        while (!host.StopRequested() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         sawStop = host.StopRequested();
         throw EAborted();
     });
@@ -245,8 +247,9 @@ TEST_F(Generating, ClosingTheWindowObjectStopsAndWaitsForTheWorker) {
     std::atomic<bool> ended{false};
     TMainForm& f = Ready([&](const TGenerateFiles&, IGenerateHost& host) {
         gate.Pass(1);
-        while (!host.StopRequested())
+        while (!host.StopRequested()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         ended = true;
         throw EAborted();
     });

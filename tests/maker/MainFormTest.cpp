@@ -215,9 +215,11 @@ TEST_F(MainFormTest, MenuHoldsItsItemsInOrder) {
     }
     EXPECT_EQ(barKeys, "FOH");
     EXPECT_EQ(form.MMTessaryHelp.ShortCut(), (TShortCut{.Key = KeyF1}));
-    for (TMenuItem* item : {&form.MMNewProject, &form.MMOpenProject, &form.MMSaveProject, &form.MMExit,
-                            &form.MMWallpaperInfo, &form.MMFlashMovie, &form.MMOutput, &form.MMHomepage, &form.MMAbout})
+    for (TMenuItem* item :
+         {&form.MMNewProject, &form.MMOpenProject, &form.MMSaveProject, &form.MMExit, &form.MMWallpaperInfo,
+          &form.MMFlashMovie, &form.MMOutput, &form.MMHomepage, &form.MMAbout}) {
         EXPECT_FALSE(item->ShortCut()) << item->Caption();
+    }
     EXPECT_EQ(form.MMFile.Items()[1], &form.N1);
     EXPECT_EQ(form.MMFile.Items()[4], &form.N2);
     EXPECT_EQ(form.MMHelp.Items()[1], &form.N3);

@@ -37,8 +37,9 @@ public:
 
 private:
     void Record(const std::string& call) {
-        if (FailOn && call.rfind(*FailOn, 0) == 0)
+        if (FailOn && call.rfind(*FailOn, 0) == 0) {
             throw std::runtime_error("The control refused " + call);
+        }
         Calls.push_back(call);
     }
 };
@@ -69,9 +70,7 @@ protected:
         blank.TextBGColor = clWhite;
         blank.SaveToFile(folder / "blankProject");
     }
-    void TearDown() override {
-        form.reset();
-    }
+    void TearDown() override { form.reset(); }
 
     TMainForm& Open(std::vector<std::string> params = {}) {
         TMakerSetup setup;

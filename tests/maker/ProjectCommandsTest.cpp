@@ -171,10 +171,11 @@ TEST_F(ProjectCommands, BlankProjectOnlyUnderTheMakersOwnPath) {
         SCOPED_TRACE(c.path);
         f.LoadProject(c.path); // as Open Project does with the dialog's file name
         EXPECT_EQ(f.Caption(), c.blank ? "Quorvex Tessary - Blank" : "Quorvex Tessary - blankProject");
-        if (c.blank)
+        if (c.blank) {
             EXPECT_TRUE(std::regex_match(Guid(), GuidForm));
-        else
+        } else {
             EXPECT_EQ(Guid(), stored.GUID); // the GUID stored in the file, empty here
+        }
     }
 }
 

@@ -28,10 +28,12 @@ Bytes Rect(int xmin, int xmax, int ymin, int ymax, int nbits) {
         }
     };
     put(static_cast<std::uint32_t>(nbits), 5);
-    for (int v : {xmin, xmax, ymin, ymax})
+    for (int v : {xmin, xmax, ymin, ymax}) {
         put(static_cast<std::uint32_t>(v), nbits);
-    if (used)
+    }
+    if (used) {
         out.push_back(std::uint8_t(acc << (8 - used)));
+    }
     return out;
 }
 
@@ -51,14 +53,16 @@ Bytes Swf(char signature, int version, const Bytes& rect, double rate, int frame
         body = z;
     }
     Bytes out = {std::uint8_t(signature), 'W', 'S', std::uint8_t(version), 0, 0, 0, 0};
-    for (std::uint8_t b : body) // element-wise: g++ 12 misreads a range insert here as out of bounds
+    for (std::uint8_t b : body) { // element-wise: g++ 12 misreads a range insert here as out of bounds
         out.push_back(b);
+    }
     return out;
 }
 
 void PutBE(Bytes& b, std::uint64_t v, int n) {
-    for (int i = n - 1; i >= 0; --i)
+    for (int i = n - 1; i >= 0; --i) {
         b.push_back(std::uint8_t(v >> (8 * i)));
+    }
 }
 void AmfName(Bytes& b, const std::string& s) {
     PutBE(b, s.size(), 2);
@@ -89,8 +93,9 @@ Bytes MetaData(bool ecma) {
     Bytes s = {2};
     AmfName(s, "onMetaData");
     s.push_back(ecma ? 8 : 3);
-    if (ecma)
+    if (ecma) {
         PutBE(s, 5, 4);
+    }
     AmfName(s, "encoder");
     s.push_back(2);
     AmfName(s, "tessary test");
@@ -264,8 +269,9 @@ TEST(BuiltInPreview, DescribesWhatTheControlWouldPlay) {
     EXPECT_EQ(lines.at(0), "clip.flv");
     EXPECT_EQ(lines.at(1), "Flash video, 320 x 240 pixels, without sound");
     EXPECT_EQ(lines.back(), note);
-    for (const auto& line : lines)
+    for (const auto& line : lines) {
         EXPECT_EQ(line.find("nsFLVPlayer"), std::string::npos) << line;
+    }
     EXPECT_FALSE(preview.View().OwnBackground);
     EXPECT_EQ(preview.View().Background, clBlack);
 

@@ -16,8 +16,9 @@ inline Bytes Le32(std::int32_t v) {
 
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes r;
-    for (const auto& p : parts)
+    for (const auto& p : parts) {
         r.insert(r.end(), p.begin(), p.end());
+    }
     return r;
 }
 

@@ -17,10 +17,11 @@ public:
     // Last set, first restored: a variable set twice gets its value from before the first time.
     ~TEnvironment() {
         for (auto it = FSaved.rbegin(); it != FSaved.rend(); ++it) {
-            if (it->second)
+            if (it->second) {
                 ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
+            } else {
                 ::unsetenv(it->first.c_str());
+            }
         }
     }
     void Set(const std::string& name, const std::string& value) {

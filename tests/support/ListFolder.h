@@ -11,8 +11,9 @@ namespace tessary::test {
 inline std::vector<std::string> ListFolder(const std::string& path) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(path, ec))
+    for (const auto& e : std::filesystem::directory_iterator(path, ec)) {
         names.push_back(e.path().filename().string());
+    }
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -17,8 +17,9 @@ inline std::uint32_t SecurityEntryAt(bool pe32Plus) {
 }
 
 inline void PutLe(std::string& b, std::size_t at, std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
+    for (int i = 0; i < bytes; ++i) {
         b[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
 }
 
 inline std::string MinimalPe(bool pe32Plus = false, std::uint32_t directories = 16) {
@@ -33,10 +34,11 @@ inline std::string MinimalPe(bool pe32Plus = false, std::uint32_t directories = 
     PutLe(b, file + 18, pe32Plus ? 0x0022 : 0x0102, 2); // an executable image
     const std::size_t o = file + 20;
     PutLe(b, o, pe32Plus ? 0x20B : 0x10B, 2); // magic
-    if (pe32Plus)
+    if (pe32Plus) {
         PutLe(b, o + 24, 0x140000000ull, 8); // image base
-    else
+    } else {
         PutLe(b, o + 28, 0x400000, 4);
+    }
     PutLe(b, o + 32, 0x1000, 4);                         // section alignment
     PutLe(b, o + 36, 0x200, 4);                          // file alignment
     PutLe(b, o + 40, 4, 2);                              // operating system version

@@ -35,18 +35,22 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std:
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
         bool overridden = false;
-        for (const auto& x : extraEnv)
+        for (const auto& x : extraEnv) {
             overridden |= entry.substr(0, entry.find('=') + 1) == x.substr(0, x.find('=') + 1);
-        if (!overridden)
+        }
+        if (!overridden) {
             env.push_back(entry);
+        }
     }
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> args, envp;
-    for (const auto& a : argv)
+    for (const auto& a : argv) {
         args.push_back(const_cast<char*>(a.c_str()));
+    }
     args.push_back(nullptr);
-    for (const auto& e : env)
+    for (const auto& e : env) {
         envp.push_back(const_cast<char*>(e.c_str()));
+    }
     envp.push_back(nullptr);
 
     ProcessResult result;

@@ -16,8 +16,9 @@ class TempDir {
 public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tessary-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
+        if (!::mkdtemp(pattern.data())) {
             throw std::runtime_error("mkdtemp failed");
+        }
         FPath = pattern;
     }
     ~TempDir() {
@@ -32,8 +33,9 @@ public:
     // The names of the files directly in the folder, sorted.
     std::vector<std::string> List() const {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(FPath))
+        for (const auto& e : std::filesystem::directory_iterator(FPath)) {
             names.push_back(e.path().filename().string());
+        }
         std::sort(names.begin(), names.end());
         return names;
     }

@@ -64,10 +64,11 @@ protected:
         setup.Folder = folder.Path() + "/";
         TMainForm form(h.Application, setup);
         h.Application.Run(form);
-        if (paste)
+        if (paste) {
             h.Paste(form.TitleEdit, title);
-        else
+        } else {
             h.Type(form.TitleEdit, title);
+        }
         *fieldText = form.TitleEdit.Text();
         h.SelectTab(form.FlashSheet);
         h.Dialogs.AnswerFile(folder / "sea.swf");
@@ -83,8 +84,9 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_LE(h.Dialogs.MessageBoxes.size(), 1u);
-        if (h.Dialogs.MessageBoxes.empty())
+        if (h.Dialogs.MessageBoxes.empty()) {
             return "";
+        }
         EXPECT_EQ(form.PageControl.ActivePage(), &form.InfoSheet);
         return h.Dialogs.MessageBoxes[0].Text;
     }

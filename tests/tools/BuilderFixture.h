@@ -17,8 +17,9 @@ namespace tessary::test {
 
 inline std::string Repeat(const std::string& s, int n) {
     std::string r;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         r += s;
+    }
     return r;
 }
 

@@ -282,8 +282,9 @@ TEST_F(Builder, ListRefusesWhatIsNoPackage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!c.bytes.empty())
+        if (!c.bytes.empty()) {
             WriteFileText(c.path, c.bytes);
+        }
         ProcessResult r = RunProcess({"/usr/bin/timeout", "60", BuilderProgram, "--list", c.path});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, "");
@@ -343,8 +344,9 @@ TEST_F(Builder, ExtractWritesTheProjectTheMovieAndThePlayerFiles) {
     WriteFileText(dir / "damaged.exe", bytes);
     r = Run({"--extract", dir / "damaged.exe", dir / "bad"});
     EXPECT_EQ(r.exitCode, 1);
-    for (const auto& name : ListFolder(dir / "bad"))
+    for (const auto& name : ListFolder(dir / "bad")) {
         EXPECT_NE(name, "swfobject.js");
+    }
     EXPECT_EQ(Run({"--extract", projectPath, dir / "notinstaller"}).exitCode, 1);
     EXPECT_EQ(Run({"--extract", installer}).exitCode, 2);
 }
@@ -352,8 +354,9 @@ TEST_F(Builder, ExtractWritesTheProjectTheMovieAndThePlayerFiles) {
 TEST_F(Builder, RebuildsTheInstallerOfTheEarlierCodeByteForByte) {
     // The fixture was made by the in-memory writer; the streaming, block-parallel one writes the same bytes.
     const std::string fixtures = std::string(TESSARY_TEST_SOURCE_DIR) + "/../core/fixtures/legacy/";
-    for (const char* name : {"legacy.qvtx", "stub.bin", "clip.flv", "FLVPlayer.swf", "swfobject.js"})
+    for (const char* name : {"legacy.qvtx", "stub.bin", "clip.flv", "FLVPlayer.swf", "swfobject.js"}) {
         WriteFileText(dir / name, ReadFileText(fixtures + name));
+    }
     for (const char* threads : {"1", "2"}) {
         SCOPED_TRACE(threads);
         ProcessResult r =
@@ -395,8 +398,9 @@ TEST_F(Builder, LiveFilesFromTheDataFolderListedExtractedOrLeftOut) {
     r = Run({"--extract", installer, dir / "out"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ListFolder(dir / "out"), (std::vector<std::string>{"Sea.qvtx", "Wallpaper.swf", "live"}));
-    for (const auto& path : live)
+    for (const auto& path : live) {
         EXPECT_EQ(ReadFileText(dir / ("out/live/" + path)), "bytes of " + path);
+    }
 
     // --no-live: the installer as before the live wallpaper.
     ASSERT_EQ(build({"--no-live"}).exitCode, 0);

@@ -100,8 +100,9 @@ TEST_F(Generation, VideoNamedInCapitalsAddsThePlayerFiles) {
     ASSERT_EQ(installer->Count(), 5);
     EXPECT_EQ(installer->GetStream(3, true)->AsString(), player);
     EXPECT_EQ(installer->GetStream(4, true)->AsString(), script);
-    for (int i = 1; i < 5; ++i)
+    for (int i = 1; i < 5; ++i) {
         EXPECT_NE(installer->StoredSize(i), installer->Size(i)) << "entry " << i << " must be compressed";
+    }
 }
 
 TEST_F(Generation, FailuresLeaveNoOutputAndNoTemporaryFile) {
@@ -135,8 +136,9 @@ TEST_F(Generation, FailuresLeaveNoOutputAndNoTemporaryFile) {
         EXPECT_EQ(host.Lines.back(), c.lastLine);
         EXPECT_EQ(ReadFileText(dir / "out.exe"), "earlier installer");
         EXPECT_TRUE(temp.List().empty());
-        for (const auto& name : dir.List())
+        for (const auto& name : dir.List()) {
             EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+        }
     }
 }
 
@@ -239,8 +241,9 @@ TEST_F(Generation, InputsThatAreNotFilesOrEmptyAreRefused) {
         ASSERT_TRUE(problem.has_value());
         EXPECT_EQ(problem->Page, c.page);
         EXPECT_EQ(problem->Message, c.message);
-        if (FileStatus(f.MovieFile).Kind == TFileKind::Other || FileStatus(f.Stub).Kind == TFileKind::Other)
+        if (FileStatus(f.MovieFile).Kind == TFileKind::Other || FileStatus(f.Stub).Kind == TFileKind::Other) {
             continue; // generating from a pipe is tried through the builder, under a time limit
+        }
         host.Lines.clear();
         try {
             GenerateInstaller(f, host);
@@ -271,8 +274,9 @@ TEST_F(Generation, ProgressCountsTheInputsAndTheResultDoesNotDependOnThreads) {
         f.Threads = threads;
         GenerateInstaller(f, host);
         const std::string bytes = ReadFileText(f.OutputFile);
-        if (first.empty())
+        if (first.empty()) {
             first = bytes;
+        }
         EXPECT_EQ(bytes, first);
         ASSERT_GE(host.Progressed.size(), 4u);
         for (std::size_t i = 1; i < host.Progressed.size(); ++i) {

@@ -22,9 +22,11 @@ const std::string BuilderProgram = std::string(TESSARY_BINARY_DIR) + "/tools/bui
 std::string OnPath(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::stringstream folders(path ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');)
-        if (!folder.empty() && ::access((folder + "/" + name).c_str(), X_OK) == 0)
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        if (!folder.empty() && ::access((folder + "/" + name).c_str(), X_OK) == 0) {
             return folder + "/" + name;
+        }
+    }
     return {};
 }
 } // namespace

@@ -23,12 +23,15 @@ std::string Describe(const TControl& control) {
     std::string text = typeid(control).name();
     text += " at " + std::to_string(b.Left) + "," + std::to_string(b.Top) + " size " + std::to_string(b.Width) + "x" +
             std::to_string(b.Height);
-    if (auto* label = dynamic_cast<const TLabel*>(&control))
+    if (auto* label = dynamic_cast<const TLabel*>(&control)) {
         text += " \"" + label->Caption() + "\"";
-    if (auto* check = dynamic_cast<const TCheckBox*>(&control))
+    }
+    if (auto* check = dynamic_cast<const TCheckBox*>(&control)) {
         text += " \"" + check->Caption() + "\"";
-    if (auto* button = dynamic_cast<const TButton*>(&control))
+    }
+    if (auto* button = dynamic_cast<const TButton*>(&control)) {
         text += " \"" + button->Caption() + "\"";
+    }
     return text;
 }
 
@@ -45,26 +48,32 @@ void CollectProblems(const TControl& parent, int dpi, std::vector<std::string>& 
         const TControl& child = *children[i];
         const TRect r = ScaledRect(child, parent, dpi);
         if (r.Width <= 0 || r.Height <= 0 || r.Left < 0 || r.Top < 0 || r.Left + r.Width > client.Width ||
-            r.Top + r.Height > client.Height)
+            r.Top + r.Height > client.Height) {
             problems.push_back("outside its parent: " + Describe(child));
+        }
         // A one-line label may take the room beside it for a caption that its box cannot hold.
         if (auto* label = dynamic_cast<const TLabel*>(&child); label && !label->WordWrap()) {
             TRect wide = r;
             wide.Width = LabelRoom(child, dpi);
-            if (wide.Left + wide.Width > client.Width)
+            if (wide.Left + wide.Width > client.Width) {
                 problems.push_back("room of a label outside its parent: " + Describe(child));
-            for (const TControl* other : children)
+            }
+            for (const TControl* other : children) {
                 if (other != &child && other->Visible() && !dynamic_cast<const TTabSheet*>(other) &&
-                    Overlap(wide, ScaledRect(*other, parent, dpi)))
+                    Overlap(wide, ScaledRect(*other, parent, dpi))) {
                     problems.push_back("room of a label overlapping: " + Describe(child) + " and " + Describe(*other));
+                }
+            }
         }
         for (std::size_t j = i + 1; j < children.size(); ++j) {
             const TControl& other = *children[j];
             // Sheets share their page control's area; only one shows at a time.
-            if (dynamic_cast<const TTabSheet*>(&child) || !child.Visible() || !other.Visible())
+            if (dynamic_cast<const TTabSheet*>(&child) || !child.Visible() || !other.Visible()) {
                 continue;
-            if (Overlap(r, ScaledRect(other, parent, dpi)))
+            }
+            if (Overlap(r, ScaledRect(other, parent, dpi))) {
                 problems.push_back("overlapping: " + Describe(child) + " and " + Describe(other));
+            }
         }
         CollectProblems(child, dpi, problems);
     }
@@ -76,8 +85,9 @@ void ExpectLaidOut(const TForm& form, const std::vector<const TTabSheet*>& sheet
     for (int dpi : {96, 144, 192}) {
         std::vector<std::string> problems;
         CollectProblems(form, dpi, problems);
-        for (const auto& problem : problems)
+        for (const auto& problem : problems) {
             ADD_FAILURE() << form.Caption() << " at " << dpi << " dpi: " << problem;
+        }
     }
     for (const TTabSheet* sheet : sheets) {
         EXPECT_EQ(&sheet->Form(), &form);

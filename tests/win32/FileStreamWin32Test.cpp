@@ -41,8 +41,9 @@ TEST(FileStreamWin32, SharedReaderLetsOthersReadAndWrite) {
         {"writer sharing all", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE},
         {"reader-writer sharing reading only", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_TRUE(OpenOther(path, c.access, c.share).Valid()) << c.what << ": " << SystemText(::GetLastError());
+    }
 
     // A second reader of the same kind, as when two installers from one file start at once.
     TFileStream second(path, TFileStream::Mode::OpenReadShared);

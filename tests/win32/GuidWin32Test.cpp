@@ -21,8 +21,9 @@ std::string SystemText(const TGuid& g) {
     wchar_t wide[64] = {};
     const int n = ::StringFromGUID2(guid, wide, 64);
     std::string text;
-    for (int i = 0; i + 1 < n; ++i)
+    for (int i = 0; i + 1 < n; ++i) {
         text += static_cast<char>(wide[i]);
+    }
     return text;
 }
 } // namespace

@@ -13,14 +13,16 @@ namespace {
 std::string RunValue() {
     HKEY raw = nullptr;
     if (::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_QUERY_VALUE,
-                        &raw) != ERROR_SUCCESS)
+                        &raw) != ERROR_SUCCESS) {
         return "(no key)";
+    }
     TRegKey key(raw);
     char buffer[1024];
     DWORD size = sizeof buffer, type = 0;
     if (::RegQueryValueExA(key.Get(), LiveRunValueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) !=
-        ERROR_SUCCESS)
+        ERROR_SUCCESS) {
         return "(none)";
+    }
     return type == REG_SZ ? std::string(buffer) : "(not a string)";
 }
 } // namespace

@@ -50,8 +50,9 @@ std::string TempFolder() {
 std::vector<std::unique_ptr<TSavedRegValue>> SaveAll(HKEY root, const char* key, const TNamedKind* begin,
                                                      const TNamedKind* end) {
     std::vector<std::unique_ptr<TSavedRegValue>> saved;
-    for (auto* k = begin; k != end; ++k)
+    for (auto* k = begin; k != end; ++k) {
         saved.push_back(std::make_unique<TSavedRegValue>(root, key, k->name));
+    }
     return saved;
 }
 
@@ -60,25 +61,29 @@ std::vector<std::unique_ptr<TSavedRegValue>> SaveAll(HKEY root, const char* key,
 // Every value set to its own text: a kind mapped to the wrong name shows up as another kind's text.
 TEST(SystemInfoWin32, UserShellFolderKindsReadTheirOwnValue) {
     auto saved = SaveAll(HKEY_CURRENT_USER, ShellFoldersKey, std::begin(UserKinds), std::end(UserKinds));
-    for (std::size_t i = 0; i < saved.size(); ++i)
+    for (std::size_t i = 0; i < saved.size(); ++i) {
         saved[i]->SetString("C:\\Kind" + std::to_string(UserKinds[i].kind) + "\\" + UserKinds[i].name);
+    }
 
     TSystemInfo info;
-    for (const auto& k : UserKinds)
+    for (const auto& k : UserKinds) {
         EXPECT_EQ(info.GetSystemPath(static_cast<TSystemFolder>(k.kind)),
                   "C:\\Kind" + std::to_string(k.kind) + "\\" + k.name + "\\")
             << "kind " << k.kind;
+    }
 }
 
 TEST(SystemInfoWin32, MachineKindsReadTheirOwnValue) {
     auto saved = SaveAll(HKEY_LOCAL_MACHINE, MachineKey, std::begin(MachineKinds), std::end(MachineKinds));
-    for (std::size_t i = 0; i < saved.size(); ++i)
+    for (std::size_t i = 0; i < saved.size(); ++i) {
         saved[i]->SetString("D:\\Machine" + std::to_string(MachineKinds[i].kind));
+    }
 
     TSystemInfo info;
-    for (const auto& k : MachineKinds)
+    for (const auto& k : MachineKinds) {
         EXPECT_EQ(info.GetSystemPath(static_cast<TSystemFolder>(k.kind)), "D:\\Machine" + std::to_string(k.kind) + "\\")
             << "kind " << k.kind << " (" << k.name << ")";
+    }
 }
 
 TEST(SystemInfoWin32, SystemKindsFollowTheSystemCalls) {
@@ -99,8 +104,9 @@ TEST(SystemInfoWin32, SystemKindsFollowTheSystemCalls) {
 
 TEST(SystemInfoWin32, KindsPastTheTableAreEmpty) {
     TSystemInfo info;
-    for (int kind = 27; kind <= 255; ++kind)
+    for (int kind = 27; kind <= 255; ++kind) {
         EXPECT_EQ(info.GetSystemPath(static_cast<TSystemFolder>(kind)), "") << "kind " << kind;
+    }
 }
 
 TEST(SystemInfoWin32, ValueTextsAndTheTrailingBackslash) {
@@ -204,8 +210,9 @@ TEST(SystemInfoWin32, TemporaryFolderOfFullPathLength) {
         const std::string temp = info.GetTempDirectory();
         const std::string kind19 = info.GetSystemPath(TSystemFolder::Temp);
         ::SetEnvironmentVariableA("TMP", oldLength ? old : nullptr);
-        if (fromSystem != folder + "\\")
+        if (fromSystem != folder + "\\") {
             continue;
+        }
         ++tried;
         EXPECT_EQ(temp, folder + "\\") << length << " characters";
         EXPECT_EQ(kind19, folder + "\\") << length << " characters";
@@ -268,9 +275,11 @@ TEST(SystemInfoWin32, FindAllListsEveryFileDepthFirstUpperCased) {
 
     // Depth first: the files below Sub come one after another, whatever the order of the listing.
     std::vector<int> inSub;
-    for (std::size_t i = 0; i < found.size(); ++i)
-        if (found[i].rfind(upper + "\\SUB\\", 0) == 0)
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (found[i].rfind(upper + "\\SUB\\", 0) == 0) {
             inSub.push_back(static_cast<int>(i));
+        }
+    }
     ASSERT_EQ(inSub.size(), 3u);
     EXPECT_EQ(inSub.back() - inSub.front(), 2) << "a file of Data was listed in the middle of Sub";
     // Once for each folder searched: Data, Sub, Deeper, Empty.
@@ -343,23 +352,27 @@ namespace {
 void DeleteKeyTree(HKEY root, const std::string& path) {
     {
         tessary::TRegKey key;
-        if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | WRITE_DAC, key.Receive()) != ERROR_SUCCESS)
+        if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | WRITE_DAC, key.Receive()) != ERROR_SUCCESS) {
             return;
+        }
         // An empty access list, which lets everyone do everything: a key that refused writing can go.
         SECURITY_DESCRIPTOR open;
         if (::InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION) &&
-            ::SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE))
+            ::SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE)) {
             ::RegSetKeySecurity(key.Get(), DACL_SECURITY_INFORMATION, &open);
+        }
         char name[256];
         for (;;) {
             DWORD size = sizeof name;
-            if (::RegEnumKeyExA(key.Get(), 0, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            if (::RegEnumKeyExA(key.Get(), 0, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
                 break;
+            }
             const std::string child = path + "\\" + name;
             DeleteKeyTree(root, child);
             tessary::TRegKey check;
-            if (::RegOpenKeyExA(root, child.c_str(), 0, KEY_READ, check.Receive()) == ERROR_SUCCESS)
+            if (::RegOpenKeyExA(root, child.c_str(), 0, KEY_READ, check.Receive()) == ERROR_SUCCESS) {
                 break; // could not be deleted; stop rather than loop
+            }
         }
     }
     ::RegDeleteKeyA(root, path.c_str());
@@ -416,8 +429,9 @@ TEST(SystemInfoWin32, LookUpsNeverCreateAMissingKey) {
     TRedirectedRoots roots;
     ASSERT_TRUE(roots.Overridden()) << "RegOverridePredefKey failed: " << ::GetLastError();
     TSystemInfo info;
-    for (int kind : {4, 17, 21, 26})
+    for (int kind : {4, 17, 21, 26}) {
         EXPECT_EQ(info.GetSystemPath(static_cast<TSystemFolder>(kind)) == "", kind != 17) << "kind " << kind;
+    }
     roots.Restore();
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, roots.User("Software"))) << "the user's key was created";
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, roots.Machine("SOFTWARE"))) << "the machine's key was created";
@@ -454,8 +468,9 @@ TEST(SystemInfoWin32, MachineKeyThatRefusesWritingIsRead) {
     }
     tessary::TRegKey full;
     const LONG fullAccess = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, MachineKey, 0, KEY_ALL_ACCESS, full.Receive());
-    if (fullAccess == ERROR_SUCCESS)
+    if (fullAccess == ERROR_SUCCESS) {
         GTEST_SKIP() << "this system does not enforce the key's access list, so the refusal cannot be shown here";
+    }
     EXPECT_EQ(fullAccess, ERROR_ACCESS_DENIED);
     EXPECT_EQ(TSystemInfo().GetSystemPath(TSystemFolder::Wallpapers), "E:\\Walls\\");
 }

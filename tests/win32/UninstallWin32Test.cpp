@@ -22,14 +22,16 @@ TReadValue Read(const std::string& key, const std::string& name) {
     TReadValue value;
     HKEY raw = nullptr;
     if (::RegOpenKeyExA(HKEY_CURRENT_USER, (std::string(UninstallRegistryPath) + "\\" + key).c_str(), 0,
-                        KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS)
+                        KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS) {
         return value;
+    }
     TRegKey opened(raw);
     char buffer[1024];
     DWORD size = sizeof buffer;
     if (::RegQueryValueExA(opened.Get(), name.c_str(), nullptr, &value.Type, reinterpret_cast<BYTE*>(buffer), &size) ==
-        ERROR_SUCCESS)
+        ERROR_SUCCESS) {
         value.Bytes.assign(buffer, size);
+    }
     return value;
 }
 

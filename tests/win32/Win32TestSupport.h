@@ -20,19 +20,22 @@ public:
         : FRoot(root), FKey(std::move(key)), FName(std::move(name)) {
         TRegKey k = Open();
         DWORD type = 0, size = 0;
-        if (::RegQueryValueExA(k.Get(), FName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        if (::RegQueryValueExA(k.Get(), FName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
             return;
+        }
         std::vector<BYTE> data(size);
-        if (::RegQueryValueExA(k.Get(), FName.c_str(), nullptr, &type, data.data(), &size) == ERROR_SUCCESS)
+        if (::RegQueryValueExA(k.Get(), FName.c_str(), nullptr, &type, data.data(), &size) == ERROR_SUCCESS) {
             FSaved = Saved{type, std::move(data)};
+        }
     }
     ~TSavedRegValue() {
         TRegKey k = Open();
-        if (FSaved)
+        if (FSaved) {
             ::RegSetValueExA(k.Get(), FName.c_str(), 0, FSaved->type, FSaved->data.data(),
                              static_cast<DWORD>(FSaved->data.size()));
-        else
+        } else {
             ::RegDeleteValueA(k.Get(), FName.c_str());
+        }
     }
     TSavedRegValue(const TSavedRegValue&) = delete;
     TSavedRegValue& operator=(const TSavedRegValue&) = delete;
@@ -42,8 +45,9 @@ public:
     void SetRaw(DWORD type, const void* data, std::size_t size) {
         TRegKey k = Open();
         if (::RegSetValueExA(k.Get(), FName.c_str(), 0, type, static_cast<const BYTE*>(data),
-                             static_cast<DWORD>(size)) != ERROR_SUCCESS)
+                             static_cast<DWORD>(size)) != ERROR_SUCCESS) {
             throw std::runtime_error("cannot set registry value " + FName);
+        }
     }
     void Delete() {
         TRegKey k = Open();
@@ -54,8 +58,9 @@ private:
     TRegKey Open() const {
         TRegKey k;
         if (::RegCreateKeyExA(FRoot, FKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, k.Receive(), nullptr) !=
-            ERROR_SUCCESS)
+            ERROR_SUCCESS) {
             throw std::runtime_error("cannot open registry key " + FKey);
+        }
         return k;
     }
     struct Saved {
@@ -74,14 +79,16 @@ inline void RemoveTree(const std::string& path) {
         TFindHandle owner(find);
         do {
             const std::string name = data.cFileName;
-            if (name == "." || name == "..")
+            if (name == "." || name == "..") {
                 continue;
+            }
             const std::string child = path + "\\" + name;
             ::SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(child);
-            else
+            } else {
                 ::DeleteFileA(child.c_str());
+            }
         } while (::FindNextFileA(find, &data));
     }
     ::RemoveDirectoryA(path.c_str());
@@ -95,10 +102,12 @@ public:
         ::GetTempPathA(sizeof temp, temp);
         for (unsigned i = ::GetTickCount();; ++i) {
             FPath = std::string(temp) + "tessary-w32-" + std::to_string(i);
-            if (::CreateDirectoryA(FPath.c_str(), nullptr))
+            if (::CreateDirectoryA(FPath.c_str(), nullptr)) {
                 break;
-            if (::GetLastError() != ERROR_ALREADY_EXISTS)
+            }
+            if (::GetLastError() != ERROR_ALREADY_EXISTS) {
                 throw std::runtime_error("cannot create " + FPath);
+            }
         }
     }
     ~TScratchFolder() { RemoveTree(FPath); }
@@ -114,8 +123,9 @@ public:
         std::size_t start = 0;
         while (start <= relative.size()) {
             std::size_t end = relative.find('\\', start);
-            if (end == std::string::npos)
+            if (end == std::string::npos) {
                 end = relative.size();
+            }
             path += '\\';
             path.append(relative, start, end - start);
             ::CreateDirectoryA(path.c_str(), nullptr);
@@ -127,8 +137,9 @@ public:
         const std::string path = FPath + "\\" + relative;
         TFileHandle file(
             ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file)
+        if (!file) {
             throw std::runtime_error("cannot create " + path);
+        }
         DWORD written = 0;
         ::WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
         return path;
@@ -144,8 +155,9 @@ inline std::string SystemText(DWORD code) {
     DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
                                sizeof buffer, nullptr);
     std::string text(buffer, n);
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.'))
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.')) {
         text.pop_back();
+    }
     return text;
 }
 

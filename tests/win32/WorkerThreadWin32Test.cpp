@@ -17,8 +17,9 @@ TEST(WorkerThreadWin32, TwoWorkersCountUnderTheLockWithoutLosingAnIncrement) {
             std::lock_guard<TMutex> lock(mutex);
             // A read, a pause of the thread and a write: without the lock the other worker's counts get lost.
             const long seen = counter;
-            if (i % 1000 == 0)
+            if (i % 1000 == 0) {
                 ::Sleep(0);
+            }
             counter = seen + 1;
         }
     };

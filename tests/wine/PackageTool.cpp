@@ -54,14 +54,16 @@ int Pack(const std::string& out, const std::string& stub, const std::string& pro
 }
 
 void PutInt32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         bytes.at(offset + i) = static_cast<std::uint8_t>(value >> (8 * i));
+    }
 }
 
 std::uint32_t GetInt32(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
     std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         value |= std::uint32_t(bytes.at(offset + i)) << (8 * i);
+    }
     return value;
 }
 
@@ -73,8 +75,9 @@ int Damage(const std::string& in, const std::string& out, const std::string& wha
     const std::uint32_t count = GetInt32(bytes, length - 4);
     const auto sizesOf = [&](const std::string& prefix) {
         const auto index = static_cast<std::uint32_t>(std::stoul(what.substr(prefix.size())));
-        if (index >= count)
+        if (index >= count) {
             throw std::runtime_error("no entry " + what.substr(prefix.size()));
+        }
         return std::pair{index, length - 4 - 8 * std::size_t(count - index)};
     };
     if (what == "count") {
@@ -85,8 +88,9 @@ int Damage(const std::string& in, const std::string& out, const std::string& wha
     } else if (what.rfind("entry:", 0) == 0) {
         const auto [index, offset] = sizesOf("entry:");
         std::size_t start = 0;
-        for (std::size_t i = offset - 8 * index; i < offset; i += 8)
+        for (std::size_t i = offset - 8 * index; i < offset; i += 8) {
             start += GetInt32(bytes, i + 4);
+        }
         bytes.at(start) = 0;
         bytes.at(start + 1) = 0;
     } else {
@@ -101,12 +105,15 @@ int Damage(const std::string& in, const std::string& out, const std::string& wha
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if (args.size() == 3 && args[0] == "page")
+        if (args.size() == 3 && args[0] == "page") {
             return Page(args[1], args[2]);
-        if (args.size() == 5 && args[0] == "pack")
+        }
+        if (args.size() == 5 && args[0] == "pack") {
             return Pack(args[1], args[2], args[3], args[4]);
-        if (args.size() == 4 && args[0] == "damage")
+        }
+        if (args.size() == 4 && args[0] == "damage") {
             return Damage(args[1], args[2], args[3]);
+        }
     } catch (const std::exception& e) {
         std::cerr << "package-tool: " << e.what() << "\n";
         return 1;

@@ -101,11 +101,13 @@ int Build(const std::string& projectPath, const std::string& output, std::string
     files.DataFolder = dataFolder.empty() ? ProgramFolder() : IncludeTrailingDelimiter(dataFolder);
     files.FlashFile = flashFile;
     files.MovieFile = flashFile;
-    if (std::filesystem::path(flashFile).is_relative())
+    if (std::filesystem::path(flashFile).is_relative()) {
         files.MovieFile = (std::filesystem::path(projectPath).parent_path() / flashFile).string();
+    }
     files.OutputFile = outputFile;
-    if (live)
+    if (live) {
         files.LiveFolder = FindLiveFolder(files.DataFolder);
+    }
     files.Threads = threads;
     if (auto problem = CheckGenerateFiles(files, projectPath)) {
         std::cerr << "tessary-build: " << problem->Message << std::endl;
@@ -121,15 +123,19 @@ void PrintProject(const TProject& p) {
     std::cout << "Project settings:\n";
     TStringList lines;
     lines.SetText(p.SettingsText());
-    for (const auto& line : lines.Lines)
-        if (!line.empty())
+    for (const auto& line : lines.Lines) {
+        if (!line.empty()) {
             std::cout << "  " << line << "\n";
+        }
+    }
     std::cout << "License (" << p.License.Count() << " lines):\n";
-    for (const auto& line : p.License.Lines)
+    for (const auto& line : p.License.Lines) {
         std::cout << "  | " << line << "\n";
+    }
     std::cout << "Text (" << p.Text.Count() << " lines):\n";
-    for (const auto& line : p.Text.Lines)
+    for (const auto& line : p.Text.Lines) {
         std::cout << "  | " << line << "\n";
+    }
 }
 
 // Takes the bytes of an entry to count them, keeping only the first two.
@@ -138,8 +144,9 @@ public:
     std::uint8_t Head[2] = {};
     std::int64_t Read(void*, std::int64_t) override { return 0; }
     std::int64_t Write(const void* buffer, std::int64_t count) override {
-        for (std::int64_t i = 0; i < count && FSize + i < 2; ++i)
+        for (std::int64_t i = 0; i < count && FSize + i < 2; ++i) {
             Head[FSize + i] = static_cast<const std::uint8_t*>(buffer)[i];
+        }
         FSize += count;
         return count;
     }
@@ -152,8 +159,10 @@ private:
 bool IsInstaller(TDecompileStream& package) {
     // An installer begins with the installer program itself, stored plain.
     const std::int32_t program = EntryIndex(TInstallerEntry::Program);
-    if (package.Count() <= program || package.Size(program) != package.StoredSize(program) || package.Size(program) < 2)
+    if (package.Count() <= program || package.Size(program) != package.StoredSize(program) ||
+        package.Size(program) < 2) {
         return false;
+    }
     TCountingStream head;
     package.CopyEntryTo(program, false, head);
     return head.Head[0] == 'M' && head.Head[1] == 'Z';
@@ -173,13 +182,15 @@ int Extract(const std::string& path, const std::string& folder) {
         TFileStream file(path, TFileStream::Mode::OpenReadShared);
         package.Decompile(file, FindPackageExtent(file).End); // a signed installer has its certificates behind
     }
-    if (!IsInstaller(package))
+    if (!IsInstaller(package)) {
         throw Exception("\"" + path + "\" is not a wallpaper installer");
+    }
     const TProject project = InstallerProject(package);
     const bool video = IsFlashVideo(project.FlashFiles.Empty() ? std::string() : project.FlashFiles[0]);
 
-    if (!DirectoryExists(folder) && !CreateDir(folder))
+    if (!DirectoryExists(folder) && !CreateDir(folder)) {
         throw EFCreateError(folder, LastSystemErrorMessage());
+    }
     const std::string into = IncludeTrailingDelimiter(folder);
     const std::string title = Trim(project.FileTitle);
     const std::string projectName = (IsPlainFileName(title) ? title : std::string("project")) + ".qvtx";
@@ -197,11 +208,14 @@ int Extract(const std::string& path, const std::string& folder) {
     if (!live.empty()) {
         const std::string liveFolder = into + LiveDataFolder + PathDelim;
         std::vector<std::string> folders{liveFolder};
-        for (const auto& folder : LiveManifestFolders(live))
+        for (const auto& folder : LiveManifestFolders(live)) {
             folders.push_back(LiveFilePath(liveFolder, folder));
-        for (const auto& folder : folders)
-            if (!DirectoryExists(folder) && !CreateDir(folder))
+        }
+        for (const auto& folder : folders) {
+            if (!DirectoryExists(folder) && !CreateDir(folder)) {
                 throw EFCreateError(folder, LastSystemErrorMessage());
+            }
+        }
         for (std::size_t i = 0; i < live.size(); ++i) {
             const std::string path = LiveFilePath(liveFolder, live[i]);
             std::cout << path << std::endl;
@@ -252,8 +266,9 @@ int List(const std::string& path) {
     if (installer) {
         const std::vector<std::string> live = ReadLiveManifest(package);
         std::cout << "Live wallpaper: " << (live.empty() ? "no" : "yes") << "\n";
-        for (std::size_t i = 0; i < live.size(); ++i)
+        for (std::size_t i = 0; i < live.size(); ++i) {
             std::cout << "  " << LiveFileEntryIndex(i) << "  " << live[i] << "\n";
+        }
     }
 
     if (installer) {
@@ -318,8 +333,9 @@ int main(int argc, char** argv) {
         return Usage;
     }
     try {
-        if (!extract.empty())
+        if (!extract.empty()) {
             return Extract(extract, extractFolder);
+        }
         return list.empty() ? Build(project, output, stub, data, threads, live) : List(list);
     } catch (const std::exception& e) {
         std::cout.flush();

@@ -38,9 +38,11 @@ TColor THeadlessWindows::ColorToRGB(TColor color) {
 
 std::vector<std::string> TScriptedDialogs::ErrorTexts() const {
     std::vector<std::string> texts;
-    for (const auto& box : MessageBoxes)
-        if (box.Icon == TMsgIcon::Error)
+    for (const auto& box : MessageBoxes) {
+        if (box.Icon == TMsgIcon::Error) {
             texts.push_back(box.Text);
+        }
+    }
     return texts;
 }
 

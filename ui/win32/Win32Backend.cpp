@@ -725,29 +725,35 @@ TBitmapHandle LoadCompressedBitmap(const char* name) {
     HGLOBAL loaded = found ? ::LoadResource(Instance, found) : nullptr;
     const auto* data = loaded ? static_cast<const unsigned char*>(::LockResource(loaded)) : nullptr;
     const DWORD length = found ? ::SizeofResource(Instance, found) : 0;
-    if (!data || length < 4)
+    if (!data || length < 4) {
         return {};
+    }
     const uLongf size = data[0] | data[1] << 8 | data[2] << 16 | static_cast<uLongf>(data[3]) << 24;
     constexpr uLongf HeaderSize = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    if (size < HeaderSize || size > 64u << 20)
+    if (size < HeaderSize || size > 64u << 20) {
         return {};
+    }
     std::vector<unsigned char> file(size);
     uLongf inflated = size;
-    if (::uncompress(file.data(), &inflated, data + 4, length - 4) != Z_OK || inflated != size)
+    if (::uncompress(file.data(), &inflated, data + 4, length - 4) != Z_OK || inflated != size) {
         return {};
+    }
     BITMAPFILEHEADER header;
     std::memcpy(&header, file.data(), sizeof header);
-    if (header.bfType != 0x4D42 || header.bfOffBits < HeaderSize || header.bfOffBits > size)
+    if (header.bfType != 0x4D42 || header.bfOffBits < HeaderSize || header.bfOffBits > size) {
         return {};
+    }
     void* bits = nullptr;
     TBitmapHandle bitmap(::CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(file.data() + sizeof header),
                                             DIB_RGB_COLORS, &bits, nullptr, 0));
     DIBSECTION section{};
-    if (!bitmap || ::GetObjectA(bitmap.Get(), sizeof section, &section) != sizeof section)
+    if (!bitmap || ::GetObjectA(bitmap.Get(), sizeof section, &section) != sizeof section) {
         return {};
+    }
     const uLongf pixels = static_cast<uLongf>(section.dsBm.bmWidthBytes) * static_cast<uLongf>(section.dsBm.bmHeight);
-    if (pixels > size - header.bfOffBits)
+    if (pixels > size - header.bfOffBits) {
         return {};
+    }
     std::memcpy(bits, file.data() + header.bfOffBits, pixels);
     return bitmap;
 }
@@ -777,9 +783,10 @@ void TImagePeer::Made() {
     if (!FImage.Picture().empty()) {
         const char* name = FImage.Picture().c_str();
         FBitmap = LoadCompressedBitmap(name);
-        if (!FBitmap)
+        if (!FBitmap) {
             FBitmap = TBitmapHandle(
                 static_cast<HBITMAP>(::LoadImageA(Instance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+        }
     }
     ::InvalidateRect(FWindow.Get(), nullptr, TRUE);
 }

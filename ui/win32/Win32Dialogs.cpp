@@ -43,8 +43,9 @@ public:
         }
     }
     ~TCenterOnOwner() {
-        if (FHook)
+        if (FHook) {
             Owner = FPrevious;
+        }
     }
     TCenterOnOwner(const TCenterOnOwner&) = delete;
     TCenterOnOwner& operator=(const TCenterOnOwner&) = delete;

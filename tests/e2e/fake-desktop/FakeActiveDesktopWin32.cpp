@@ -47,19 +47,22 @@ std::atomic<long> gUsers{0};
 std::wstring LogPath() {
     wchar_t buffer[MAX_PATH + 1] = {};
     DWORD n = ::GetEnvironmentVariableW(L"TESSARY_FAKE_DESKTOP_LOG", buffer, MAX_PATH + 1);
-    if (n > 0 && n <= MAX_PATH)
+    if (n > 0 && n <= MAX_PATH) {
         return std::wstring(buffer, n);
+    }
     n = ::GetModuleFileNameW(gModule, buffer, MAX_PATH);
     std::wstring path(buffer, n);
     return path.substr(0, path.find_last_of(L"\\/") + 1) + L"fake-desktop.log";
 }
 
 std::string Utf8(PCWSTR text) {
-    if (!text)
+    if (!text) {
         return "(null)";
+    }
     int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 0)
+    if (n <= 0) {
         return "(not convertible)";
+    }
     std::string result(static_cast<std::size_t>(n), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), n, nullptr, nullptr);
     result.pop_back(); // the terminating zero
@@ -69,31 +72,36 @@ std::string Utf8(PCWSTR text) {
 std::wstring Wide(const std::string& utf8) {
     const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring result(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0)
+    if (n > 0) {
         ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), result.data(), n);
+    }
     return result;
 }
 
 std::string ReadWallpaper() {
     tessary::TFileHandle file(::CreateFileW((LogPath() + L".wallpaper").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
+    if (!file) {
         return "";
+    }
     char buffer[4096];
     DWORD read = 0;
-    if (!::ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr))
+    if (!::ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr)) {
         return "";
+    }
     std::string text(buffer, read);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.pop_back();
+    }
     return text;
 }
 
 void WriteWallpaper(const std::string& utf8) {
     tessary::TFileHandle file(::CreateFileW((LogPath() + L".wallpaper").c_str(), GENERIC_WRITE, 0, nullptr,
                                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
+    if (!file) {
         return;
+    }
     DWORD written = 0;
     ::WriteFile(file.Get(), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
 }
@@ -102,8 +110,9 @@ void WriteWallpaper(const std::string& utf8) {
 void Record(const std::string& line) {
     tessary::TFileHandle file(::CreateFileW(LogPath().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
+    if (!file) {
         return;
+    }
     const std::string text = line + "\r\n";
     DWORD written = 0;
     ::WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -117,8 +126,9 @@ public:
     TFakeActiveDesktop& operator=(const TFakeActiveDesktop&) = delete;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (!object)
+        if (!object) {
             return E_POINTER;
+        }
         if (IsEqualIID(iid, IID_IUnknown) || tessary::FromWindowsGuid(iid) == tessary::IID_IActiveDesktop) {
             *object = static_cast<IActiveDesktop*>(this);
             AddRef();
@@ -130,8 +140,9 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++FReferences); }
     ULONG STDMETHODCALLTYPE Release() override {
         const long left = --FReferences;
-        if (left == 0)
+        if (left == 0) {
             delete this;
+        }
         return static_cast<ULONG>(left);
     }
 
@@ -141,15 +152,17 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetWallpaper(PCWSTR wallpaper, DWORD reserved) override {
         Record("SetWallpaper(\"" + Utf8(wallpaper) + "\", " + std::to_string(reserved) + ")");
-        if (wallpaper)
+        if (wallpaper) {
             WriteWallpaper(Utf8(wallpaper));
+        }
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetWallpaper(PWSTR wallpaper, UINT length, DWORD flags) override {
         Record("GetWallpaper(" + std::to_string(flags) + ")");
         const std::wstring current = Wide(ReadWallpaper());
-        if (!wallpaper || length <= current.size())
+        if (!wallpaper || length <= current.size()) {
             return E_INVALIDARG;
+        }
         current.copy(wallpaper, current.size());
         wallpaper[current.size()] = L'\0';
         return S_OK;
@@ -206,8 +219,9 @@ private:
 class TFactory final : public IClassFactory {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (!object)
+        if (!object) {
             return E_POINTER;
+        }
         if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
             *object = static_cast<IClassFactory*>(this);
             return S_OK;
@@ -220,23 +234,27 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
 
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
-        if (!object)
+        if (!object) {
             return E_POINTER;
+        }
         *object = nullptr;
-        if (outer)
+        if (outer) {
             return CLASS_E_NOAGGREGATION;
+        }
         auto* desktop = new (std::nothrow) TFakeActiveDesktop();
-        if (!desktop)
+        if (!desktop) {
             return E_OUTOFMEMORY;
+        }
         const HRESULT hr = desktop->QueryInterface(iid, object);
         desktop->Release(); // the caller's reference, if any, keeps it
         return hr;
     }
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
-        if (lock)
+        if (lock) {
             ++gUsers;
-        else
+        } else {
             --gUsers;
+        }
         return S_OK;
     }
 };
@@ -254,11 +272,13 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
-    if (!object)
+    if (!object) {
         return E_POINTER;
+    }
     *object = nullptr;
-    if (tessary::FromWindowsGuid(clsid) != tessary::CLSID_ActiveDesktop)
+    if (tessary::FromWindowsGuid(clsid) != tessary::CLSID_ActiveDesktop) {
         return CLASS_E_CLASSNOTAVAILABLE;
+    }
     return gFactory.QueryInterface(iid, object);
 }
 

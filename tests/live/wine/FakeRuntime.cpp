@@ -12,8 +12,9 @@ using namespace tessary::wv2;
 namespace {
 
 std::string Utf8(const wchar_t* text) {
-    if (!text)
+    if (!text) {
         return "(null)";
+    }
     int length = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
     std::string out(length > 0 ? length - 1 : 0, '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), length, nullptr, nullptr);
@@ -22,12 +23,14 @@ std::string Utf8(const wchar_t* text) {
 
 void Log(const std::string& line) {
     wchar_t path[MAX_PATH];
-    if (!::GetEnvironmentVariableW(L"TESSARY_FAKE_RUNTIME_LOG", path, MAX_PATH))
+    if (!::GetEnvironmentVariableW(L"TESSARY_FAKE_RUNTIME_LOG", path, MAX_PATH)) {
         return;
+    }
     HANDLE file = ::CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    if (file == INVALID_HANDLE_VALUE) {
         return;
+    }
     std::string text = line + "\n";
     DWORD written = 0;
     ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -54,8 +57,9 @@ std::string Placement(HWND view) {
     bool layered = (::GetWindowLongW(view, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
     std::string text =
         std::string(layered ? "layered " : "") + "parent=" + ClassOf(parent) + "(" + Utf8(title) + ") siblings=";
-    for (HWND child = ::GetWindow(view, GW_HWNDFIRST); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    for (HWND child = ::GetWindow(view, GW_HWNDFIRST); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         text += ClassOf(child) + (child == ::GetWindow(view, GW_HWNDLAST) ? "" : ">");
+    }
     RECT bounds;
     ::GetWindowRect(view, &bounds);
     return text + " screen=" + Rect(bounds);
@@ -75,8 +79,9 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return ++FRefs; }
     ULONG STDMETHODCALLTYPE Release() override {
         ULONG refs = --FRefs;
-        if (refs == 0)
+        if (refs == 0) {
             delete this;
+        }
         return refs;
     }
     virtual ~TObject() = default;
@@ -108,8 +113,9 @@ public:
             (text.find("/ruffle/ruffle.js") != std::string::npos || text.find("ruffle.js") != std::string::npos
                  ? "named"
                  : "not named"));
-        if (handler)
+        if (handler) {
             handler->Invoke(S_OK, L"script-1");
+        }
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Reload() override {
@@ -118,8 +124,9 @@ public:
     }
     HRESULT STDMETHODCALLTYPE TrySuspend(ICoreWebView2TrySuspendCompletedHandler* handler) override {
         Log(Tag() + "try-suspend");
-        if (handler)
+        if (handler) {
             handler->Invoke(S_OK, TRUE);
+        }
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Resume() override {

@@ -75,8 +75,9 @@ int RunShell(bool newTree) {
     // As the real shell does once its taskbar is up: programs rebuild what they had on the desktop.
     ::SendNotifyMessageW(HWND_BROADCAST, ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
     MSG message;
-    while (::GetMessageW(&message, nullptr, 0, 0) > 0)
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         ::DispatchMessageW(&message);
+    }
     return 0;
 }
 
@@ -88,8 +89,9 @@ int Cover(int seconds) {
     DWORD end = ::GetTickCount() + static_cast<DWORD>(seconds) * 1000;
     MSG message;
     while (static_cast<int>(end - ::GetTickCount()) > 0) {
-        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             ::DispatchMessageW(&message);
+        }
         ::Sleep(50);
     }
     ::DestroyWindow(window);
@@ -102,24 +104,26 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     int count = 0;
     LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     int result = 2;
-    if (argv && count >= 2 && std::wcscmp(argv[1], L"new") == 0)
+    if (argv && count >= 2 && std::wcscmp(argv[1], L"new") == 0) {
         result = RunShell(true);
-    else if (argv && count >= 2 && std::wcscmp(argv[1], L"old") == 0)
+    } else if (argv && count >= 2 && std::wcscmp(argv[1], L"old") == 0) {
         result = RunShell(false);
-    else if (argv && count >= 2 && std::wcscmp(argv[1], L"quit") == 0) {
+    } else if (argv && count >= 2 && std::wcscmp(argv[1], L"quit") == 0) {
         HWND progman = ::FindWindowW(L"Progman", nullptr);
         DWORD processId = 0;
         ::GetWindowThreadProcessId(progman, &processId);
         HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, processId);
-        if (progman)
+        if (progman) {
             ::PostMessageW(progman, WM_CLOSE, 0, 0);
+        }
         if (process) {
             ::WaitForSingleObject(process, 5000);
             ::CloseHandle(process);
         }
         result = progman ? 0 : 1;
-    } else if (argv && count >= 3 && std::wcscmp(argv[1], L"cover") == 0)
+    } else if (argv && count >= 3 && std::wcscmp(argv[1], L"cover") == 0) {
         result = Cover(_wtoi(argv[2]));
+    }
     ::LocalFree(argv);
     return result;
 }
