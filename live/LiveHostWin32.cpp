@@ -1,5 +1,6 @@
 // TessaryLive.exe: shows the installed wallpaper page in WebView2, in one window per monitor placed in the shell's
 // desktop between the icons and the static wallpaper. See live/LiveHost.h for the command line.
+#include "core/ComObjectWin32.h"
 #include "core/ComPtrWin32.h"
 #include "live/LiveHandlesWin32.h"
 #include "live/LiveHost.h"
@@ -28,32 +29,16 @@ constexpr wchar_t ViewClass[] = L"TessaryLiveView";
 constexpr DWORD DwmCloaked = 14; // DWMWA_CLOAKED: hidden by the shell although "visible" (suspended store apps)
 
 // One of WebView2's completion handlers as a COM object that calls a function.
-template <typename I, typename A, typename B> class THandler final : public I {
+template <typename I, typename A, typename B> class THandler final : public TComObject<I> {
 public:
     THandler(const IID& iid, std::function<HRESULT(A, B)> call) : FIid(iid), FCall(std::move(call)) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, FIid)) {
-            *object = static_cast<I*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++FRefs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG refs = --FRefs;
-        if (refs == 0) {
-            delete this;
-        }
-        return refs;
-    }
     HRESULT STDMETHODCALLTYPE Invoke(A a, B b) override { return FCall ? FCall(a, b) : S_OK; }
 
 private:
+    bool Supports(REFIID riid) const override { return IsEqualIID(riid, FIid); }
+
     const IID& FIid;
     std::function<HRESULT(A, B)> FCall;
-    ULONG FRefs = 1; // WebView2 calls back on this thread only
 };
 
 template <typename I, typename A, typename B>

@@ -4,6 +4,7 @@
 // fake-desktop.log beside this DLL. The wallpaper it answers GetWallpaper with is kept, as UTF-8, in the file of the
 // log's name followed by ".wallpaper", which SetWallpaper replaces; no file means no wallpaper.
 #include "core/ClassIds.h"
+#include "core/ComObjectWin32.h"
 #include "core/GuidWin32.h"
 #include "core/HandlesWin32.h"
 
@@ -118,33 +119,12 @@ void Record(const std::string& line) {
     ::WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-class TFakeActiveDesktop final : public IActiveDesktop {
+class TFakeActiveDesktop final : public tessary::TComObject<IActiveDesktop> {
 public:
     TFakeActiveDesktop() { ++gUsers; }
     ~TFakeActiveDesktop() { --gUsers; }
     TFakeActiveDesktop(const TFakeActiveDesktop&) = delete;
     TFakeActiveDesktop& operator=(const TFakeActiveDesktop&) = delete;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (!object) {
-            return E_POINTER;
-        }
-        if (IsEqualIID(iid, IID_IUnknown) || tessary::FromWindowsGuid(iid) == tessary::IID_IActiveDesktop) {
-            *object = static_cast<IActiveDesktop*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++FReferences); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const long left = --FReferences;
-        if (left == 0) {
-            delete this;
-        }
-        return static_cast<ULONG>(left);
-    }
 
     HRESULT STDMETHODCALLTYPE ApplyChanges(DWORD flags) override {
         Record("ApplyChanges(" + std::to_string(flags) + ")");
@@ -209,11 +189,11 @@ public:
     }
 
 private:
+    bool Supports(REFIID iid) const override { return tessary::FromWindowsGuid(iid) == tessary::IID_IActiveDesktop; }
     static HRESULT NotImplemented(const char* name) {
         Record(std::string(name) + "()");
         return E_NOTIMPL;
     }
-    std::atomic<long> FReferences{1};
 };
 
 class TFactory final : public IClassFactory {

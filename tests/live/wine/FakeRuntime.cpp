@@ -1,6 +1,7 @@
 // A stand-in for the WebView2 runtime's DLL, for the live host's tests under Wine: it exports the entry point the
 // host calls and answers with an environment, controllers and web views that only write down what they are asked,
 // one line per call, to the file named by TESSARY_FAKE_RUNTIME_LOG. Answers come at once, inside the call.
+#include "core/ComObjectWin32.h"
 #include "live/WebView2Abi.h"
 
 #include <windows.h>
@@ -65,41 +66,13 @@ std::string Placement(HWND view) {
     return text + " screen=" + Rect(bounds);
 }
 
-template <typename I> class TObject : public I {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (IsEqualIID(riid, IID_IUnknown) || Supports(riid)) {
-            *object = static_cast<I*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++FRefs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG refs = --FRefs;
-        if (refs == 0) {
-            delete this;
-        }
-        return refs;
-    }
-    virtual ~TObject() = default;
-
-protected:
-    virtual bool Supports(REFIID riid) = 0;
-
-private:
-    ULONG FRefs = 1;
-};
-
 #define UNUSED(name)                                                                                                   \
     HRESULT STDMETHODCALLTYPE name() override {                                                                        \
         Log("unexpected " #name);                                                                                      \
         return E_NOTIMPL;                                                                                              \
     }
 
-class TWebView : public TObject<ICoreWebView2_3> {
+class TWebView : public tessary::TComObject<ICoreWebView2_3> {
 public:
     explicit TWebView(int id) : FId(id) {}
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
@@ -206,7 +179,7 @@ public:
     UNUSED(get_Environment)
 
 protected:
-    bool Supports(REFIID riid) override {
+    bool Supports(REFIID riid) const override {
         return IsEqualIID(riid, IID_ICoreWebView2) || IsEqualIID(riid, IID_ICoreWebView2_2) ||
                IsEqualIID(riid, IID_ICoreWebView2_3);
     }
@@ -216,7 +189,7 @@ private:
     int FId;
 };
 
-class TController : public TObject<ICoreWebView2Controller> {
+class TController : public tessary::TComObject<ICoreWebView2Controller> {
 public:
     explicit TController(int id) : FId(id), FWebView(new TWebView(id)) {}
     ~TController() override { FWebView->Release(); }
@@ -266,7 +239,7 @@ public:
     UNUSED(put_ParentWindow)
 
 protected:
-    bool Supports(REFIID riid) override { return IsEqualIID(riid, IID_ICoreWebView2Controller); }
+    bool Supports(REFIID riid) const override { return IsEqualIID(riid, IID_ICoreWebView2Controller); }
 
 private:
     std::string Tag() const { return "view" + std::to_string(FId) + " "; }
@@ -278,7 +251,7 @@ private:
 
 int gViews = 0;
 
-class TEnvironment : public TObject<ICoreWebView2Environment> {
+class TEnvironment : public tessary::TComObject<ICoreWebView2Environment> {
 public:
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
@@ -291,7 +264,7 @@ public:
     }
 
 protected:
-    bool Supports(REFIID riid) override { return IsEqualIID(riid, IID_ICoreWebView2Environment); }
+    bool Supports(REFIID riid) const override { return IsEqualIID(riid, IID_ICoreWebView2Environment); }
 };
 
 } // namespace
