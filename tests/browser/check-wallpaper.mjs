@@ -29,6 +29,14 @@ const ruffleDir = join(root, 'node_modules', '@ruffle-rs', 'ruffle');
 const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
 const viewport = { width: 800, height: 600 };
 
+// What a file server answers for file: its bytes, or 404 for a missing file or one outside base.
+function served(file, base) {
+    if (!resolve(file).startsWith(resolve(base) + sep) || !statSync(file, { throwIfNoEntry: false })?.isFile()) {
+        return { status: 404, body: Buffer.from('not found') };
+    }
+    return { status: 200, body: readFileSync(file) };
+}
+
 function usage(message) {
     console.error(`check-wallpaper: ${message}`);
     console.error('usage: check-wallpaper.mjs WALLPAPER_DIR PAGE.htm --expect movie|video [--loop] [--overlay] [--live] --shots OUTDIR');
@@ -179,18 +187,11 @@ function startServer(dir) {
         if (path.startsWith('/__ruffle__/')) file = join(ruffleDir, path.slice('/__ruffle__/'.length));
         else file = join(dir, path);
         const base = path.startsWith('/__ruffle__/') ? ruffleDir : dir;
-        let status = 200;
-        let body;
-        if (!resolve(file).startsWith(resolve(base) + sep) || !statSync(file, { throwIfNoEntry: false })?.isFile()) {
-            status = 404;
-            body = Buffer.from('not found');
-        } else {
-            body = readFileSync(file);
-            const ext = extname(file).toLowerCase();
-            if ((ext === '.htm' || ext === '.html') && !path.startsWith('/__ruffle__/')) {
-                // Before anything of the page's own, so Ruffle is ready when the page writes its movie.
-                body = Buffer.concat([Buffer.from(ruffleTags), body]);
-            }
+        let { status, body } = served(file, base);
+        const ext = extname(file).toLowerCase();
+        if (status === 200 && (ext === '.htm' || ext === '.html') && !path.startsWith('/__ruffle__/')) {
+            // Before anything of the page's own, so Ruffle is ready when the page writes its movie.
+            body = Buffer.concat([Buffer.from(ruffleTags), body]);
         }
         if (!path.startsWith('/__ruffle__/')) requests.push({ path, status });
         res.writeHead(status, { 'Content-Type': types[extname(file).toLowerCase()] || 'application/octet-stream',
@@ -213,14 +214,7 @@ async function mapLiveHost(context, base, folderName) {
     await context.route(`https://${liveHost}/**`, async (route) => {
         const path = decodeURIComponent(new URL(route.request().url()).pathname);
         const file = join(base, path);
-        let status = 200;
-        let body;
-        if (!resolve(file).startsWith(resolve(base) + sep) || !statSync(file, { throwIfNoEntry: false })?.isFile()) {
-            status = 404;
-            body = Buffer.from('not found');
-        } else {
-            body = readFileSync(file);
-        }
+        const { status, body } = served(file, base);
         requests.push({ path: path.startsWith(folderPrefix) ? path.slice(folderPrefix.length - 1) : path, status });
         await route.fulfill({ status, body, headers: { 'Content-Type': types[extname(file).toLowerCase()] ||
             'application/octet-stream', 'Cache-Control': 'no-store' } });

@@ -23,33 +23,7 @@ using namespace tessary::test;
 
 namespace {
 
-class InstallSequence : public ::testing::Test {
-protected:
-    TempDir scratch;
-    TempDir documents;
-    TRecordingActiveDesktop desktop;
-    TRecordingInstallServices services{desktop};
-
-    // The package of an installer for the project, read back as the installer reads itself.
-    TDecompileStream& Package(const TProject& project) {
-        const std::string file = BuildInstaller(scratch, scratch / ("installer" + std::to_string(++FCount)), project);
-        TFileStream in(file, TFileStream::Mode::OpenReadShared);
-        FPackages.push_back(std::make_unique<TDecompileStream>());
-        FPackages.back()->Decompile(in);
-        return *FPackages.back();
-    }
-
-    TInstallResult Install(const TProject& project) {
-        return RunInstallSequence(project, Package(project), documents.Path() + "/", services);
-    }
-
-    std::string Base() const { return documents / WallpaperBaseFolder; }
-    std::string Folder(const std::string& title) const { return Base() + "/" + title; }
-
-private:
-    int FCount = 0;
-    std::vector<std::unique_ptr<TDecompileStream>> FPackages;
-};
+using InstallSequence = TInstallFixture;
 
 } // namespace
 

@@ -29,6 +29,9 @@
 
 #include "support/ListFolder.h"
 
+#include <gtest/gtest.h>
+#include <memory>
+
 namespace tessary::test {
 
 // Stand-in contents of the entries after the project.
@@ -352,5 +355,37 @@ inline std::vector<std::string> WithUninstaller(std::vector<std::string> names) 
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// What an install runs against in a test: a scratch and a documents folder and the recording services. The packages
+// of the installers built so far stay open, as the installer keeps its own.
+class TInstallFixture : public ::testing::Test {
+protected:
+    TempDir scratch;
+    TempDir documents;
+    TRecordingActiveDesktop desktop;
+    TRecordingInstallServices services{desktop};
+    TRecordingUninstallSystem& system = services.System;
+
+    // The package of an installer for the project, read back as the installer reads itself (live: its live files,
+    // manifestText: their list crafted, as for BuildInstaller).
+    TDecompileStream& Package(const TProject& project, const TLiveFileBytes& live = {},
+                              std::optional<std::string> manifestText = {}) {
+        const std::string file = BuildInstaller(scratch, scratch / ("installer" + std::to_string(++FCount)), project,
+                                                std::nullopt, false, live, std::move(manifestText));
+        TFileStream in(file, TFileStream::Mode::OpenReadShared);
+        FPackages.push_back(std::make_unique<TDecompileStream>());
+        FPackages.back()->Decompile(in);
+        return *FPackages.back();
+    }
+    TInstallResult Install(const TProject& project) {
+        return RunInstallSequence(project, Package(project), documents.Path() + "/", services);
+    }
+    std::string Base() const { return documents / WallpaperBaseFolder; }
+    std::string Folder(const std::string& title) const { return Base() + "/" + title; }
+
+private:
+    int FCount = 0;
+    std::vector<std::unique_ptr<TDecompileStream>> FPackages;
+};
 
 } // namespace tessary::test

@@ -18,13 +18,8 @@ using namespace tessary::test;
 
 namespace {
 
-class LiveWallpaper : public ::testing::Test {
+class LiveWallpaper : public TInstallFixture {
 protected:
-    TempDir scratch;
-    TempDir documents;
-    TRecordingActiveDesktop desktop;
-    TRecordingInstallServices services{desktop};
-    TRecordingUninstallSystem& system = services.System;
     TRecordingLiveSystem live;
 
     void SetUp() override { system.LiveSystem = &live; }
@@ -32,26 +27,16 @@ protected:
     TInstallResult Install(const std::string& title, const TLiveFileBytes& files = SampleLiveFiles,
                            std::optional<std::string> manifest = {}) {
         const TProject project = SampleProject(title, "a.swf");
-        const std::string file = BuildInstaller(scratch, scratch / ("installer" + std::to_string(++FCount)), project,
-                                                std::nullopt, false, files, manifest);
-        TFileStream in(file, TFileStream::Mode::OpenReadShared);
-        FPackages.push_back(std::make_unique<TDecompileStream>());
-        FPackages.back()->Decompile(in);
-        return RunInstallSequence(project, *FPackages.back(), documents.Path() + "/", services);
+        return RunInstallSequence(project, Package(project, files, std::move(manifest)), documents.Path() + "/",
+                                  services);
     }
     int Uninstall(const std::string& title) {
         const int code = RunUninstall(Folder(title) + "/" + UninstallerFileName, nullptr, "", system, desktop);
         system.CarryOutRemovals();
         return code;
     }
-    std::string Base() const { return documents / WallpaperBaseFolder; }
-    std::string Folder(const std::string& title) const { return Base() + "/" + title; }
     std::string Page(const std::string& title) const { return Folder(title) + "/" + title + ".htm"; }
     std::string Host() const { return Base() + "/TessaryLive.exe"; }
-
-private:
-    int FCount = 0;
-    std::vector<std::unique_ptr<TDecompileStream>> FPackages;
 };
 
 } // namespace

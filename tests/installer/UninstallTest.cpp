@@ -14,23 +14,8 @@ using namespace tessary::test;
 
 namespace {
 
-class Uninstall : public ::testing::Test {
+class Uninstall : public TInstallFixture {
 protected:
-    TempDir scratch;
-    TempDir documents;
-    TRecordingActiveDesktop desktop;
-    TRecordingInstallServices services{desktop};
-    TRecordingUninstallSystem& system = services.System;
-
-    TInstallResult Install(const TProject& project) {
-        const std::string file = BuildInstaller(scratch, scratch / ("installer" + std::to_string(++FCount)), project);
-        TFileStream in(file, TFileStream::Mode::OpenReadShared);
-        FPackages.push_back(std::make_unique<TDecompileStream>());
-        FPackages.back()->Decompile(in);
-        return RunInstallSequence(project, *FPackages.back(), documents.Path() + "/", services);
-    }
-    std::string Base() const { return documents / WallpaperBaseFolder; }
-    std::string Folder(const std::string& title) const { return Base() + "/" + title; }
     std::string Uninstaller(const std::string& title) const { return Folder(title) + "/" + UninstallerFileName; }
     TUninstallRecord Record(const std::string& title) const {
         return ParseUninstallRecord(ReadFileText(Folder(title) + "/" + UninstallRecordFileName));
@@ -40,10 +25,6 @@ protected:
         lines.SetText(ReadFileText(scratch / "uninstall.log"));
         return lines.Lines;
     }
-
-private:
-    int FCount = 0;
-    std::vector<std::unique_ptr<TDecompileStream>> FPackages;
 };
 
 class TScriptedUI : public IUninstallUI {
