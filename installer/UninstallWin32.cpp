@@ -125,7 +125,16 @@ int RunCleanup(const std::string& processHandle, const std::vector<std::string>&
         }
     }
     for (std::size_t i = 1; i < paths.size(); ++i) {
-        ::RemoveDirectoryA(paths[i].c_str());
+        // A folder can stay in use a moment longer than the program that used it (a process that has just ended
+        // still holds it as its current folder until the system lets go): tried again for a few seconds. A folder
+        // that holds other files stays, at once.
+        for (int attempt = 0; attempt < 50 && !::RemoveDirectoryA(paths[i].c_str()); ++attempt) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_DIR_NOT_EMPTY || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+                break;
+            }
+            ::Sleep(100);
+        }
     }
     // This copy in the temporary folder cannot delete itself while it runs; where the user may schedule it, it goes
     // at the next start of Windows, otherwise the system's clean-up of temporary files takes it.

@@ -435,75 +435,79 @@ test_uninstall() {
 
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 live_key='HKCU\Software\Tessary\Live'
-live_data=$work/data-live
-rm -rf "$live_data"
-mkdir -p "$live_data"
-cp "$data"/* "$live_data"/
-if "$repo/scripts/assemble-live.sh" "$live_data/live" "$tests_build/live-standin.exe"; then
-    live_ready=1
-else
-    live_ready=0
-fi
-export TESSARY_LIVE_STANDIN_LOG
-standin_log=$work/live-standin.log
-TESSARY_LIVE_STANDIN_LOG=$(wine_win_path "$standin_log")
+repo=$(realpath "$(dirname "$0")/../..")
 
-begin "live wallpaper: silent install writes the host and Ruffle, names the page and starts the host"
-if [ "$live_ready" = 1 ]; then
-    use_no_desktop # Windows 10 and later: no Active Desktop, and yet a success
-    live_project=$(make_project live "$examples/demo.swf" "FileTitle=Live Sea") || problem "cannot make the project"
-    live_installer=$work/installers/live.exe
-    "$builder" "$live_project" -o "$live_installer" --stub "$stub" --data "$live_data" >"$live_installer.build.log" 2>&1 ||
-        problem "tessary-build failed: $(tail -3 "$live_installer.build.log")"
-    rm -f "$standin_log"
-    run_silent "$live_installer"
-    check_exit_code 0
-    same "$live_data/live/TessaryLive.exe" "$base_unix/TessaryLive.exe" "TessaryLive.exe"
-    while IFS= read -r name; do
-        case "$name" in '' | '#'*) continue ;; esac
-        same "$live_data/live/ruffle/$name" "$base_unix/ruffle/$name" "ruffle/$name"
-    done <"$repo/live/ruffle-files.txt"
-    [ "$(reg_value "$run_key" TessaryLive)" = "\"$base_win\\TessaryLive.exe\"" ] ||
-        problem "Run value '$(reg_value "$run_key" TessaryLive)'"
-    [ "$(reg_value "$live_key" Page)" = "$base_win\\Live Sea\\Live Sea.htm" ] ||
-        problem "Page '$(reg_value "$live_key" Page)'"
-    grep -qx 'Live wallpaper: The wallpaper now plays on your desktop, and starts again each time you log on.' \
-        <<<"$log_text" || problem "the log does not say the wallpaper plays: $(tr '\n' '|' <<<"$log_text")"
-    # The host was asked, then started (without waiting for it, so its line may come a moment later).
-    for _ in $(seq 1 20); do
-        [ "$(tr -d '\r' <"$standin_log" 2>/dev/null | tr '\n' ' ')" = "--check (none) " ] && break
-        sleep 0.5
-    done
-    [ "$(tr -d '\r' <"$standin_log" 2>/dev/null | tr '\n' ' ')" = "--check (none) " ] ||
-        problem "the host was run as: '$(tr -d '\r' <"$standin_log" 2>/dev/null | tr '\n' ' ')', expected '--check (none) '"
-    use_fake_desktop
-else
-    problem "no Ruffle files (npm ci) to pack"
-fi
-end
+test_live_wallpaper() {
+    live_data=$work/data-live
+    rm -rf "$live_data"
+    mkdir -p "$live_data"
+    cp "$native/data/out"/* "$live_data"/
+    if "$repo/scripts/assemble-live.sh" "$live_data/live" "$tests_build/live-standin.exe"; then
+        live_ready=1
+    else
+        live_ready=0
+    fi
+    export TESSARY_LIVE_STANDIN_LOG
+    standin_log=$work/live-standin.log
+    TESSARY_LIVE_STANDIN_LOG=$(wine_win_path "$standin_log")
 
-begin "live wallpaper: uninstalling the last wallpaper removes the host, Ruffle, the Run value and the Live key"
-if [ "$live_ready" = 1 ] && [ -f "$base_unix/Live Sea/Uninstall.exe" ]; then
-    rm -f "$standin_log"
-    (cd "$work" && wine_run "$base_unix/Live Sea/Uninstall.exe" /UNINSTALL /S \
-        "/LOG=$(wine_win_path "$work/logs/live-uninstall.log")" >"$work/logs/live-uninstall.out" 2>&1)
-    rc=$?
-    [ "$rc" = 0 ] || problem "exit code $rc ($(tr -d '\r' <"$work/logs/live-uninstall.log" 2>/dev/null | tr '\n' '|'))"
-    [ "$(tr -d '\r' <"$standin_log" 2>/dev/null | tr '\n' ' ')" = "--quit " ] ||
-        problem "the host was run as: '$(tr -d '\r' <"$standin_log" 2>/dev/null | tr '\n' ' ')', expected '--quit '"
-    [ ! -e "$base_unix/TessaryLive.exe" ] || problem "TessaryLive.exe is still there"
-    [ ! -e "$base_unix/ruffle" ] || problem "ruffle is still there: $(ls "$base_unix/ruffle" | tr '\n' ' ')"
-    [ -z "$(reg_value "$run_key" TessaryLive)" ] || problem "the Run value is still there"
-    ! wine_run reg query "$live_key" >/dev/null 2>&1 || problem "the Live key is still there"
-    for _ in $(seq 1 30); do
-        [ -e "$base_unix" ] || break
-        sleep 0.5
-    done
-    [ ! -e "$base_unix" ] || problem "left behind: $(cd "$docs" && find . -mindepth 1 | tr '\n' ' ')"
-else
-    problem "nothing installed to uninstall"
-fi
-end
+    wine_begin "live wallpaper: silent install writes the host and Ruffle, names the page and starts the host"
+    if [ "$live_ready" = 1 ]; then
+        use_no_desktop # Windows 10 and later: no Active Desktop, and yet a success
+        live_project=$(make_project live "$examples/demo.swf" "FileTitle=Live Sea") || wine_problem "cannot make the project"
+        live_installer=$work/installers/live.exe
+        "$builder" "$live_project" -o "$live_installer" --stub "$stub" --data "$live_data" >"$live_installer.build.log" 2>&1 ||
+            wine_problem "tessary-build failed: $(tail -3 "$live_installer.build.log")"
+        rm -f "$standin_log"
+        run_silent "$live_installer"
+        check_exit_code 0
+        same "$live_data/live/TessaryLive.exe" "$base_unix/TessaryLive.exe" "TessaryLive.exe"
+        while IFS= read -r name; do
+            case "$name" in '' | '#'*) continue ;; esac
+            same "$live_data/live/ruffle/$name" "$base_unix/ruffle/$name" "ruffle/$name"
+        done <"$repo/live/ruffle-files.txt"
+        [ "$(reg_value "$run_key" TessaryLive)" = "\"$base_win\\TessaryLive.exe\"" ] ||
+            wine_problem "Run value '$(reg_value "$run_key" TessaryLive)'"
+        [ "$(reg_value "$live_key" Page)" = "$base_win\\Live Sea\\Live Sea.htm" ] ||
+            wine_problem "Page '$(reg_value "$live_key" Page)'"
+        grep -qx 'Live wallpaper: The wallpaper now plays on your desktop, and starts again each time you log on.' \
+            <<<"$log_text" || wine_problem "the log does not say the wallpaper plays: $(tr '\n' '|' <<<"$log_text")"
+        # The host was asked, then started (without waiting for it, so its line may come a moment later).
+        for _ in $(seq 1 20); do
+            [ "$(tr -d '\r' <"$standin_log" 2>/dev/null | tr '\n' ' ')" = "--check (none) " ] && break
+            sleep 0.5
+        done
+        [ "$(tr -d '\r' <"$standin_log" 2>/dev/null | tr '\n' ' ')" = "--check (none) " ] ||
+            wine_problem "the host was run as: '$(tr -d '\r' <"$standin_log" 2>/dev/null | tr '\n' ' ')', expected '--check (none) '"
+        use_fake_desktop
+    else
+        wine_problem "no Ruffle files (npm ci) to pack"
+    fi
+    wine_end
+
+    wine_begin "live wallpaper: uninstalling the last wallpaper removes the host, Ruffle, the Run value and the Live key"
+    if [ "$live_ready" = 1 ] && [ -f "$base_unix/Live Sea/Uninstall.exe" ]; then
+        rm -f "$standin_log"
+        (cd "$work" && wine_run "$base_unix/Live Sea/Uninstall.exe" /UNINSTALL /S \
+            "/LOG=$(wine_win_path "$work/logs/live-uninstall.log")" >"$work/logs/live-uninstall.out" 2>&1)
+        rc=$?
+        [ "$rc" = 0 ] || wine_problem "exit code $rc ($(tr -d '\r' <"$work/logs/live-uninstall.log" 2>/dev/null | tr '\n' '|'))"
+        [ "$(tr -d '\r' <"$standin_log" 2>/dev/null | tr '\n' ' ')" = "--quit " ] ||
+            wine_problem "the host was run as: '$(tr -d '\r' <"$standin_log" 2>/dev/null | tr '\n' ' ')', expected '--quit '"
+        [ ! -e "$base_unix/TessaryLive.exe" ] || wine_problem "TessaryLive.exe is still there"
+        [ ! -e "$base_unix/ruffle" ] || wine_problem "ruffle is still there: $(ls "$base_unix/ruffle" | tr '\n' ' ')"
+        [ -z "$(reg_value "$run_key" TessaryLive)" ] || wine_problem "the Run value is still there"
+        ! wine_run reg query "$live_key" >/dev/null 2>&1 || wine_problem "the Live key is still there"
+        for _ in $(seq 1 30); do
+            [ -e "$base_unix" ] || break
+            sleep 0.5
+        done
+        [ ! -e "$base_unix" ] || wine_problem "left behind: $(cd "$docs" && find . -mindepth 1 | tr '\n' ' ')"
+    else
+        wine_problem "nothing installed to uninstall"
+    fi
+    wine_end
+}
 
 # ---------------------------------------------------------------------------------------------------------------
 # A signed installer: what authors ship. Signed with a throw-away certificate; the package in front of the
@@ -546,4 +550,4 @@ test_signed_installer() {
 }
 
 wine_suite test_windows_code test_silent_installs test_failures test_title_out_of_the_folder test_uninstall \
-    test_signed_installer
+    test_live_wallpaper test_signed_installer
