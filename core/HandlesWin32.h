@@ -65,10 +65,22 @@ struct TKernelHandleTraits {
     static void Close(HANDLE h) { ::CloseHandle(h); }
 };
 
+struct TModuleTraits {
+    static HMODULE Invalid() { return nullptr; }
+    static void Close(HMODULE h) { ::FreeLibrary(h); }
+};
+// Memory the system allocated for the caller with LocalAlloc (FormatMessage, CommandLineToArgvW).
+struct TLocalTraits {
+    static HLOCAL Invalid() { return nullptr; }
+    static void Close(HLOCAL h) { ::LocalFree(h); }
+};
+
 using TFileHandle = TUniqueHandle<HANDLE, TFileHandleTraits>;
 using TKernelHandle = TUniqueHandle<HANDLE, TKernelHandleTraits>;
 using TFindHandle = TUniqueHandle<HANDLE, TFindHandleTraits>;
 using TRegKey = TUniqueHandle<HKEY, TRegKeyTraits>;
+using TModule = TUniqueHandle<HMODULE, TModuleTraits>;
+using TLocalMemory = TUniqueHandle<HLOCAL, TLocalTraits>;
 
 // The system's text for an error code, without the trailing line break and full stop.
 std::string SysErrorMessage(DWORD code);
