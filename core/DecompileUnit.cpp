@@ -1,11 +1,11 @@
 #include "core/DecompileUnit.h"
 
 #include "core/Exceptions.h"
-
-#include <zlib.h>
+#include "core/Inflate.h"
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace tessary {
 
@@ -19,18 +19,6 @@ std::int32_t Int32At(const std::uint8_t* b) {
     return static_cast<std::int32_t>(std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
                                      (std::uint32_t(b[3]) << 24));
 }
-
-struct TInflater {
-    z_stream z{};
-    TInflater() {
-        if (inflateInit2(&z, 15) != Z_OK) {
-            throw EDecompressionError();
-        }
-    }
-    ~TInflater() { inflateEnd(&z); }
-    TInflater(const TInflater&) = delete;
-    TInflater& operator=(const TInflater&) = delete;
-};
 
 void CopyBytes(TStream& source, std::int64_t count, TStream& destination, const TEntryProgress& progress) {
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(count, BufferSize)));
@@ -51,28 +39,30 @@ void InflateEntry(TStream& source, std::int64_t stored, std::int64_t size, TStre
     if (size > stored * MaxInflateRatio + 64) {
         throw EReadError();
     }
-    TInflater inf;
+    const auto inf = std::make_unique<TInflater>();
     std::vector<std::uint8_t> in(static_cast<std::size_t>(std::clamp<std::int64_t>(stored, 1, BufferSize)));
     std::vector<std::uint8_t> out(static_cast<std::size_t>(std::clamp<std::int64_t>(size + 1, 1, BufferSize)));
+    const std::uint8_t* next = in.data();
+    std::size_t available = 0;
     std::int64_t unread = stored;
     std::int64_t produced = 0;
     for (;;) {
-        if (inf.z.avail_in == 0 && unread > 0) {
+        if (available == 0 && unread > 0) {
             const std::int64_t n = std::min<std::int64_t>(unread, static_cast<std::int64_t>(in.size()));
             source.ReadBuffer(in.data(), n);
             unread -= n;
-            inf.z.next_in = in.data();
-            inf.z.avail_in = static_cast<uInt>(n);
+            next = in.data();
+            available = static_cast<std::size_t>(n);
         }
         // Room for one byte past the claim at most: a stream that runs on is caught at that byte.
         const std::int64_t room = std::min<std::int64_t>(size - produced + 1, static_cast<std::int64_t>(out.size()));
-        inf.z.next_out = out.data();
-        inf.z.avail_out = static_cast<uInt>(room);
-        const int rc = inflate(&inf.z, Z_NO_FLUSH);
-        if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_STREAM_ERROR || rc == Z_MEM_ERROR) {
+        std::uint8_t* to = out.data();
+        std::size_t left = static_cast<std::size_t>(room);
+        const TInflater::TStatus rc = inf->Inflate(next, available, to, left);
+        if (rc == TInflater::TStatus::Damaged) {
             throw EDecompressionError();
         }
-        const std::int64_t got = room - inf.z.avail_out;
+        const std::int64_t got = room - static_cast<std::int64_t>(left);
         produced += got;
         if (produced > size) {
             throw EReadError();
@@ -83,14 +73,14 @@ void InflateEntry(TStream& source, std::int64_t stored, std::int64_t size, TStre
                 progress(produced, size);
             }
         }
-        if (rc == Z_STREAM_END) {
+        if (rc == TInflater::TStatus::End) {
             // The stream must end at the claimed size and at the end of the stored bytes.
-            if (produced != size || unread != 0 || inf.z.avail_in != 0) {
+            if (produced != size || unread != 0 || available != 0 || inf->HeldPastEnd() != 0) {
                 throw EReadError();
             }
             return;
         }
-        if (inf.z.avail_in == 0 && unread == 0 && (rc == Z_BUF_ERROR || got == 0)) {
+        if (rc == TInflater::TStatus::NeedInput && unread == 0) {
             throw EReadError();
         }
     }

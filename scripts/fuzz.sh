@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time.
-# Usage: scripts/fuzz.sh SECONDS_PER_TARGET [TARGET...]   (targets: Package PackageEnd Project Lines Movie)
+# Usage: scripts/fuzz.sh SECONDS_PER_TARGET [TARGET...]   (targets: Package PackageEnd Project Lines Movie Inflate)
 set -euo pipefail
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(Package PackageEnd Project Lines Movie)
+[ ${#targets[@]} -eq 0 ] && targets=(Package PackageEnd Project Lines Movie Inflate)
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 

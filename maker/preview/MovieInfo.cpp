@@ -1,14 +1,14 @@
 #include "maker/preview/MovieInfo.h"
 
 #include "core/Exceptions.h"
+#include "core/Inflate.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
-
-#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace tessary {
 
@@ -75,17 +75,11 @@ private:
 // Inflates as much of the stream as fits into limit bytes; a short or damaged stream gives what came out.
 std::vector<std::uint8_t> InflatePrefix(const std::uint8_t* data, std::size_t size, std::size_t limit) {
     std::vector<std::uint8_t> out(limit);
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) {
-        return {};
-    }
-    z.next_in = const_cast<Bytef*>(data);
-    z.avail_in = static_cast<uInt>(size);
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(limit);
-    inflate(&z, Z_SYNC_FLUSH);
-    out.resize(limit - z.avail_out);
-    inflateEnd(&z);
+    const auto inflater = std::make_unique<TInflater>();
+    std::uint8_t* next = out.data();
+    std::size_t room = limit;
+    inflater->Inflate(data, size, next, room);
+    out.resize(limit - room);
     return out;
 }
 

@@ -1,10 +1,10 @@
 #include "ui/win32/Win32Backend.h"
 
 #include "core/HandlesWin32.h"
+#include "core/Inflate.h"
 #include "ui/Scaling.h"
 
 #include <commctrl.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -728,14 +728,14 @@ TBitmapHandle LoadCompressedBitmap(const char* name) {
     if (!data || length < 4) {
         return {};
     }
-    const uLongf size = data[0] | data[1] << 8 | data[2] << 16 | static_cast<uLongf>(data[3]) << 24;
-    constexpr uLongf HeaderSize = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    const DWORD size = data[0] | data[1] << 8 | data[2] << 16 | static_cast<DWORD>(data[3]) << 24;
+    constexpr DWORD HeaderSize = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
     if (size < HeaderSize || size > 64u << 20) {
         return {};
     }
     std::vector<unsigned char> file(size);
-    uLongf inflated = size;
-    if (::uncompress(file.data(), &inflated, data + 4, length - 4) != Z_OK || inflated != size) {
+    std::size_t inflated = size;
+    if (!InflateBuffer(data + 4, length - 4, file.data(), inflated) || inflated != size) {
         return {};
     }
     BITMAPFILEHEADER header;
@@ -750,7 +750,7 @@ TBitmapHandle LoadCompressedBitmap(const char* name) {
     if (!bitmap || ::GetObjectA(bitmap.Get(), sizeof section, &section) != sizeof section) {
         return {};
     }
-    const uLongf pixels = static_cast<uLongf>(section.dsBm.bmWidthBytes) * static_cast<uLongf>(section.dsBm.bmHeight);
+    const DWORD pixels = static_cast<DWORD>(section.dsBm.bmWidthBytes) * static_cast<DWORD>(section.dsBm.bmHeight);
     if (pixels > size - header.bfOffBits) {
         return {};
     }

@@ -1,0 +1,530 @@
+// Our inflater against zlib's deflate: every level and strategy, the sizes around its window, streams of blocks
+// joined as the package writer joins them, input and output handed over a byte at a time, and damaged streams of
+// every kind zlib refuses, built bit by bit.
+#include "core/CompileUnit.h"
+#include "core/Inflate.h"
+#include "core/Streams.h"
+
+#include "support/Bytes.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+using namespace tessary;
+using namespace tessary::test;
+
+namespace {
+using TStatus = TInflater::TStatus;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Instrumented = true; // our code is, zlib is not: no fair race
+#else
+constexpr bool Instrumented = false;
+#endif
+
+Bytes Random(std::size_t n, std::uint32_t seed) {
+    Bytes r(n);
+    for (auto& b : r) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(seed >> 16);
+    }
+    return r;
+}
+
+// Words from a small vocabulary with punctuation and numbers: matches of every length and distance.
+Bytes Text(std::size_t n, std::uint32_t seed) {
+    static const char* const words[] = {"wallpaper", "the", "movie", "installer", "of", "a", "desktop", "flash",
+                                        "video", "picture", "window", "and", "to", "package", "is", "entry"};
+    Bytes r;
+    r.reserve(n + 16);
+    while (r.size() < n) {
+        seed = seed * 1103515245u + 12345u;
+        const std::string w = words[(seed >> 16) % 16];
+        r.insert(r.end(), w.begin(), w.end());
+        const unsigned k = (seed >> 8) % 23;
+        r.push_back(k == 0 ? '\n' : k == 1 ? ',' : k == 2 ? static_cast<char>('0' + (seed >> 24) % 10) : ' ');
+    }
+    r.resize(n);
+    return r;
+}
+
+Bytes Deflate(const Bytes& data, int level, int strategy) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, 15, 9, strategy), Z_OK);
+    Bytes out(deflateBound(&z, static_cast<uLong>(data.size())) + 16);
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+struct TResult {
+    TStatus Status;
+    Bytes Output;
+    std::size_t Left = 0; // input not taken
+};
+
+// Hands the stream over inStep bytes at a time with room for outStep bytes at a time, until it ends, proves damaged
+// or waits for input that is not there.
+TResult Inflate(const Bytes& z, std::size_t inStep = SIZE_MAX, std::size_t outStep = 1 << 16) {
+    TInflater inflater;
+    TResult r{TStatus::NeedInput, {}, 0};
+    std::size_t fed = 0;
+    const std::uint8_t* in = z.data();
+    std::size_t inSize = 0;
+    Bytes room(outStep);
+    for (;;) {
+        if (inSize == 0 && fed < z.size()) {
+            in = z.data() + fed;
+            inSize = std::min(inStep, z.size() - fed);
+            fed += inSize;
+        }
+        std::uint8_t* out = room.data();
+        std::size_t outSize = room.size();
+        r.Status = inflater.Inflate(in, inSize, out, outSize);
+        r.Output.insert(r.Output.end(), room.data(), out);
+        if (r.Status == TStatus::End || r.Status == TStatus::Damaged ||
+            (r.Status == TStatus::NeedInput && fed == z.size())) {
+            r.Left = inSize + (z.size() - fed);
+            return r;
+        }
+    }
+}
+
+// Deflate's bits, least significant first; Huffman codes go most significant bit first (RFC 1951, 3.1.1).
+struct TBits {
+    Bytes Data;
+    std::uint32_t Acc = 0;
+    int Count = 0;
+
+    TBits& Put(std::uint32_t value, int bits) {
+        for (int i = 0; i < bits; ++i) {
+            Acc |= ((value >> i) & 1) << Count;
+            if (++Count == 8) {
+                Data.push_back(static_cast<std::uint8_t>(Acc));
+                Acc = 0;
+                Count = 0;
+            }
+        }
+        return *this;
+    }
+    TBits& Code(std::uint32_t code, int bits) {
+        for (int i = bits - 1; i >= 0; --i) {
+            Put((code >> i) & 1, 1);
+        }
+        return *this;
+    }
+    TBits& Align() {
+        if (Count > 0) {
+            Put(0, 8 - Count);
+        }
+        return *this;
+    }
+    // As a zlib stream (78 9C ... Adler-32) whose check is that of output.
+    Bytes Zlib(const Bytes& output) {
+        Align();
+        const uLong adler = adler32(1, output.data(), static_cast<uInt>(output.size()));
+        return Cat({{0x78, 0x9C}, Data, {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16), std::uint8_t(adler >> 8),
+                                         std::uint8_t(adler)}});
+    }
+};
+
+// The canonical code of a set of lengths (RFC 1951, 3.2.2): codes[symbol].
+std::vector<std::uint32_t> Canonical(const std::vector<int>& lengths) {
+    int perLength[16] = {};
+    for (int l : lengths) {
+        ++perLength[l];
+    }
+    perLength[0] = 0;
+    std::uint32_t next[16] = {};
+    std::uint32_t code = 0;
+    for (int bits = 1; bits < 16; ++bits) {
+        code = (code + perLength[bits - 1]) << 1;
+        next[bits] = code;
+    }
+    std::vector<std::uint32_t> codes(lengths.size());
+    for (std::size_t s = 0; s < lengths.size(); ++s) {
+        if (lengths[s] > 0) {
+            codes[s] = next[lengths[s]]++;
+        }
+    }
+    return codes;
+}
+
+// A dynamic block's header for the given literal/length and distance lengths, each length sent as itself with a
+// code length code of 4 bits for 0-12 and 5 bits for 13-18 (a complete set), or with the code length code given.
+struct TDynamic {
+    std::vector<int> Lit, Dist;
+    std::vector<std::uint32_t> LitCodes, DistCodes;
+
+    TDynamic(TBits& bits, bool last, std::vector<int> lit, std::vector<int> dist,
+             std::vector<int> codeLengthLengths = {}, std::vector<int> sent = {})
+        : Lit(std::move(lit)), Dist(std::move(dist)), LitCodes(Canonical(Lit)), DistCodes(Canonical(Dist)) {
+        static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        if (codeLengthLengths.empty()) {
+            for (int s = 0; s < 19; ++s) {
+                codeLengthLengths.push_back(s < 13 ? 4 : 5);
+            }
+        }
+        if (sent.empty()) {
+            sent.insert(sent.end(), Lit.begin(), Lit.end());
+            sent.insert(sent.end(), Dist.begin(), Dist.end());
+        }
+        bits.Put(last, 1).Put(2, 2).Put(static_cast<std::uint32_t>(Lit.size() - 257), 5);
+        bits.Put(static_cast<std::uint32_t>(Dist.size() - 1), 5).Put(19 - 4, 4);
+        for (int s : order) {
+            bits.Put(codeLengthLengths[s], 3);
+        }
+        const auto codes = Canonical(codeLengthLengths);
+        for (int s : sent) {
+            bits.Code(codes[s], codeLengthLengths[s]);
+        }
+    }
+    void Literal(TBits& bits, int symbol) const { bits.Code(LitCodes[symbol], Lit[symbol]); }
+    void Distance(TBits& bits, int symbol) const { bits.Code(DistCodes[symbol], Dist[symbol]); }
+};
+
+std::vector<int> Lengths(std::size_t n, std::initializer_list<std::pair<int, int>> set) {
+    std::vector<int> r(n, 0);
+    for (auto [symbol, length] : set) {
+        r[static_cast<std::size_t>(symbol)] = length;
+    }
+    return r;
+}
+
+// A fixed block (RFC 1951, 3.2.6): literal/length symbol's code.
+void Fixed(TBits& bits, int symbol) {
+    if (symbol < 144) {
+        bits.Code(0x30 + symbol, 8);
+    } else if (symbol < 256) {
+        bits.Code(0x190 + symbol - 144, 9);
+    } else if (symbol < 280) {
+        bits.Code(symbol - 256, 7);
+    } else {
+        bits.Code(0xC0 + symbol - 280, 8);
+    }
+}
+} // namespace
+
+// Every level and strategy of zlib's deflate, on text and noise, around the window's size: whole, and a byte at a
+// time each way.
+TEST(Inflate, ReadsWhatZlibWrites) {
+    const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
+    const std::size_t sizes[] = {0, 1, 258, 32767, 32768, 32769, 1 << 20};
+    for (std::size_t size : sizes) {
+        for (int kind = 0; kind < 2; ++kind) {
+            const Bytes data = kind == 0 ? Text(size, 7) : Random(size, 11);
+            for (int level = 0; level <= 9; ++level) {
+                for (int strategy : strategies) {
+                    // The megabyte at every level with the default strategy, and with the others at level 6.
+                    if (size == (1 << 20) && strategy != Z_DEFAULT_STRATEGY && level != 6) {
+                        continue;
+                    }
+                    SCOPED_TRACE("size " + std::to_string(size) + (kind == 0 ? " text" : " noise") + " level " +
+                                 std::to_string(level) + " strategy " + std::to_string(strategy));
+                    const Bytes z = Deflate(data, level, strategy);
+                    const TResult whole = Inflate(z);
+                    ASSERT_EQ(whole.Status, TStatus::End);
+                    ASSERT_EQ(whole.Left, 0u);
+                    ASSERT_TRUE(whole.Output == data);
+                    if (size < (1 << 20) || (level == 9 && kind == 0)) {
+                        const TResult bytewise = Inflate(z, 1, 1);
+                        ASSERT_EQ(bytewise.Status, TStatus::End);
+                        ASSERT_TRUE(bytewise.Output == data);
+                        const TResult odd = Inflate(z, 7, 4099);
+                        ASSERT_EQ(odd.Status, TStatus::End);
+                        ASSERT_TRUE(odd.Output == data);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Blocks ended with a sync or full flush, and blocks each compressed on their own but primed with the input before
+// them (as the package writer's threads do), one stream.
+TEST(Inflate, ReadsBlocksJoinedByFlushes) {
+    const Bytes data = Cat({Text(100000, 3), Random(70000, 5), Text(50000, 3)});
+    for (int flush : {Z_SYNC_FLUSH, Z_FULL_FLUSH, Z_PARTIAL_FLUSH}) {
+        z_stream z{};
+        ASSERT_EQ(deflateInit(&z, 6), Z_OK);
+        Bytes out(deflateBound(&z, static_cast<uLong>(data.size())) + 4096);
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        for (std::size_t at = 0; at < data.size(); at += 30011) {
+            z.next_in = const_cast<Bytef*>(data.data() + at);
+            z.avail_in = static_cast<uInt>(std::min<std::size_t>(30011, data.size() - at));
+            ASSERT_EQ(deflate(&z, flush), Z_OK);
+        }
+        ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+        out.resize(z.total_out);
+        deflateEnd(&z);
+        SCOPED_TRACE(flush);
+        EXPECT_TRUE(Inflate(out).Output == data);
+        const TResult bytewise = Inflate(out, 1, 1);
+        EXPECT_EQ(bytewise.Status, TStatus::End);
+        EXPECT_TRUE(bytewise.Output == data);
+    }
+
+    // The package writer's own form: 1 MiB blocks, each primed with the 32 KiB before it.
+    const Bytes big = Cat({Text(1500000, 9), Random(600000, 1)});
+    TMemoryStream source(big), target;
+    TCompressOptions options;
+    options.Threads = 2;
+    DeflateStream(source, static_cast<std::int64_t>(big.size()), target, options);
+    const TResult r = Inflate(target.Bytes(), 65536, 100000);
+    EXPECT_EQ(r.Status, TStatus::End);
+    EXPECT_TRUE(r.Output == big);
+}
+
+// Each stream below is refused, read whole or a byte at a time, never read past its buffer (the ASan build checks).
+TEST(Inflate, RefusesDamagedStreams) {
+    const Bytes text = Text(3000, 1);
+    const Bytes good = Deflate(text, 9, Z_DEFAULT_STRATEGY);
+    Bytes badCheck = good;
+    badCheck[badCheck.size() - 2] ^= 1;
+
+    struct TCase {
+        const char* Name;
+        Bytes Stream;
+    };
+    std::vector<TCase> cases = {
+        {"method 7", {0x77, 0x09, 0x03, 0x00}},
+        {"window of 64 KiB", {0x88, 0x1C, 0x03, 0x00}},
+        {"check bits", {0x78, 0x9D, 0x03, 0x00, 0, 0, 0, 1}},
+        {"preset dictionary", {0x78, 0xBB, 0x00, 0x00, 0x00, 0x01, 0x03, 0x00, 0, 0, 0, 1}},
+        {"Adler-32", badCheck},
+    };
+    // The hand-built blocks: a name and the bits after the header.
+    const auto add = [&](const char* name, TBits bits, const Bytes& output = {}) {
+        cases.push_back({name, bits.Zlib(output)});
+    };
+    add("block type 3", TBits().Put(1, 1).Put(3, 2));
+    add("stored length and its complement", TBits().Put(1, 1).Put(0, 2).Align().Put(5, 16).Put(0xFFFB, 16));
+    {
+        TBits b;
+        b.Put(1, 1).Put(1, 2);
+        Fixed(b, 'a');
+        Fixed(b, 257); // length 3
+        b.Code(1, 5);  // distance 2: one byte out so far
+        Fixed(b, 256);
+        add("distance beyond the output", b, {'a', 'a', 'a', 'a'});
+    }
+    {
+        TBits b;
+        b.Put(1, 1).Put(1, 2);
+        Fixed(b, 'a');
+        Fixed(b, 286);
+        add("length code 286", b);
+    }
+    {
+        TBits b;
+        b.Put(1, 1).Put(1, 2);
+        Fixed(b, 'a');
+        Fixed(b, 257);
+        b.Code(30, 5);
+        add("distance code 30", b);
+    }
+    {
+        TBits b;
+        TDynamic d(b, true, Lengths(257, {{'a', 1}, {'b', 1}, {256, 1}}), Lengths(1, {{0, 1}}));
+        add("over-subscribed literal/length code", b);
+    }
+    {
+        TBits b;
+        TDynamic d(b, true, Lengths(257, {{'a', 2}, {'b', 2}, {256, 2}}), Lengths(1, {{0, 1}}));
+        add("incomplete literal/length code", b);
+    }
+    {
+        TBits b;
+        TDynamic d(b, true, Lengths(257, {{'a', 1}, {256, 1}}), Lengths(2, {{0, 2}, {1, 2}}));
+        add("incomplete distance code of two", b);
+    }
+    {
+        TBits b;
+        TDynamic d(b, true, Lengths(257, {{'a', 1}, {256, 1}}), Lengths(1, {{0, 1}}), Lengths(19, {{1, 1}, {0, 1}, {8, 1}}),
+                   {0});
+        add("over-subscribed code length code", b);
+    }
+    {
+        TBits b;
+        TDynamic d(b, true, Lengths(257, {{'a', 1}, {256, 1}}), Lengths(1, {{0, 1}}),
+                   Lengths(19, {{1, 2}, {0, 2}, {16, 2}}), {0});
+        add("incomplete code length code", b);
+    }
+    {
+        TBits b;
+        TDynamic d(b, true, Lengths(257, {{'a', 1}, {256, 1}}), Lengths(1, {{0, 1}}), {},
+                   {16, 0}); // 16 first, then its two bits
+        add("repeat with nothing before it", b);
+    }
+    {
+        TBits b;
+        TDynamic d(b, true, Lengths(257, {{'a', 1}, {'b', 1}}), Lengths(1, {{0, 1}}));
+        add("no end of block code", b);
+    }
+    {
+        TBits b;
+        TDynamic d(b, true, Lengths(287, {{'a', 1}, {256, 1}}), Lengths(1, {{0, 1}}));
+        add("287 literal/length codes", b);
+    }
+    {
+        TBits b;
+        TDynamic d(b, true, Lengths(257, {{'a', 1}, {256, 1}}), Lengths(31, {{0, 1}, {1, 1}}));
+        add("31 distance codes", b);
+    }
+    {
+        // A one-code distance set is allowed; its missing second code is not.
+        TBits b;
+        TDynamic d(b, true, Lengths(258, {{'a', 1}, {256, 2}, {257, 2}}), Lengths(1, {{0, 1}}));
+        d.Literal(b, 'a');
+        d.Literal(b, 257);
+        b.Code(1, 1);
+        d.Literal(b, 256);
+        add("the code missing from a one-code distance set", b);
+    }
+    for (std::size_t cut = 0; cut < good.size(); ++cut) {
+        // Cut short: a stream that waits for more, never one that ended or was refused (nothing wrong was read).
+        const Bytes part(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+        const TResult r = Inflate(part, cut % 2 == 0 ? SIZE_MAX : 1, 1000);
+        ASSERT_EQ(r.Status, TStatus::NeedInput) << "cut at " << cut;
+        ASSERT_EQ(r.Left, 0u);
+    }
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Inflate(c.Stream).Status, TStatus::Damaged);
+        EXPECT_EQ(Inflate(c.Stream, 1, 1).Status, TStatus::Damaged);
+        // zlib refuses it too.
+        Bytes out(1 << 16);
+        uLongf size = static_cast<uLongf>(out.size());
+        EXPECT_NE(uncompress(out.data(), &size, c.Stream.data(), static_cast<uLong>(c.Stream.size())), Z_OK);
+    }
+}
+
+// What zlib allows that a stricter reader might not: sets of a single one-bit code, no distance codes at all, an
+// empty stored block, a distance reaching back to the very first byte. Each the check of a refused case above.
+TEST(Inflate, ReadsTheEdgesZlibAllows) {
+    std::vector<std::pair<const char*, Bytes>> cases;
+    {
+        TBits b;
+        TDynamic d(b, true, Lengths(258, {{'a', 1}, {256, 2}, {257, 2}}), Lengths(1, {{0, 1}}));
+        d.Literal(b, 'a');
+        d.Literal(b, 257);
+        b.Code(0, 1);
+        d.Literal(b, 256);
+        cases.push_back({"one-code distance set", b.Zlib({'a', 'a', 'a', 'a'})});
+    }
+    {
+        TBits b;
+        TDynamic d(b, true, Lengths(257, {{256, 1}}), Lengths(1, {{0, 0}}));
+        d.Literal(b, 256);
+        cases.push_back({"only the end of block code, no distance code", b.Zlib({})});
+    }
+    {
+        TBits b;
+        b.Put(0, 1).Put(0, 2).Align().Put(0, 16).Put(0xFFFF, 16);
+        b.Put(1, 1).Put(1, 2);
+        Fixed(b, 'a');
+        Fixed(b, 257);
+        b.Code(0, 5); // distance 1: the one byte there is
+        Fixed(b, 256);
+        cases.push_back({"empty stored block, distance to the first byte", b.Zlib({'a', 'a', 'a', 'a'})});
+    }
+    for (const auto& [name, stream] : cases) {
+        SCOPED_TRACE(name);
+        Bytes zlibs(64);
+        uLongf size = static_cast<uLongf>(zlibs.size());
+        ASSERT_EQ(uncompress(zlibs.data(), &size, stream.data(), static_cast<uLong>(stream.size())), Z_OK);
+        zlibs.resize(size);
+        for (std::size_t step : {SIZE_MAX, std::size_t(1)}) {
+            const TResult r = Inflate(stream, step, step == 1 ? 1 : 64);
+            EXPECT_EQ(r.Status, TStatus::End);
+            EXPECT_TRUE(r.Output == zlibs);
+        }
+    }
+}
+
+// Bytes after the stream are left to the caller, who decides whether they are allowed; fed a byte at a time, the
+// stream ends at its last byte and the next one is not taken.
+TEST(Inflate, LeavesWhatFollowsTheStream) {
+    const Bytes text = Text(5000, 2);
+    const Bytes z = Cat({Deflate(text, 9, Z_DEFAULT_STRATEGY), {'x', 'y', 'z'}});
+    for (std::size_t step : {SIZE_MAX, std::size_t(1), std::size_t(5)}) {
+        TInflater inflater;
+        const std::uint8_t* in = z.data();
+        std::size_t fed = 0, inSize = 0;
+        Bytes out(text.size() + 10);
+        std::uint8_t* o = out.data();
+        std::size_t room = out.size();
+        TStatus status;
+        do {
+            if (inSize == 0) {
+                inSize = std::min(step, z.size() - fed);
+                fed += inSize;
+            }
+            status = inflater.Inflate(in, inSize, o, room);
+        } while (status == TStatus::NeedInput && fed < z.size());
+        ASSERT_EQ(status, TStatus::End);
+        EXPECT_EQ(in, z.data() + z.size() - 3);
+        EXPECT_EQ(inflater.HeldPastEnd(), 0u);
+        EXPECT_EQ(o - out.data(), static_cast<std::ptrdiff_t>(text.size()));
+    }
+    std::size_t size = text.size();
+    Bytes out(size);
+    EXPECT_TRUE(InflateBuffer(z.data(), z.size(), out.data(), size));
+    EXPECT_TRUE(out == text);
+    size = text.size() - 1;
+    EXPECT_FALSE(InflateBuffer(z.data(), z.size(), out.data(), size));
+}
+
+// The speed of our inflater against zlib's on the two kinds of data a package holds, in one run (a ratio, not a
+// time): video that deflate barely shrinks, and text.
+TEST(Inflate, KeepsUpWithZlib) {
+    if (Instrumented) {
+        GTEST_SKIP() << "sanitizer build";
+    }
+    const auto zlibInflate = [](const Bytes& z, Bytes& out) {
+        z_stream s{};
+        inflateInit(&s);
+        s.next_in = const_cast<Bytef*>(z.data());
+        s.avail_in = static_cast<uInt>(z.size());
+        s.next_out = out.data();
+        s.avail_out = static_cast<uInt>(out.size());
+        const int rc = inflate(&s, Z_FINISH);
+        inflateEnd(&s);
+        return rc == Z_STREAM_END;
+    };
+    const auto seconds = [](auto&& f) {
+        double best = 1e9;
+        for (int i = 0; i < 5; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            f();
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return best;
+    };
+    for (int kind = 0; kind < 2; ++kind) {
+        const Bytes data = kind == 0 ? Text(4 << 20, 4) : Random(4 << 20, 4);
+        const Bytes z = Deflate(data, 9, kind == 0 ? Z_DEFAULT_STRATEGY : Z_RLE);
+        Bytes out(data.size());
+        const double theirs = seconds([&] { ASSERT_TRUE(zlibInflate(z, out)); });
+        const double ours = seconds([&] {
+            std::size_t size = out.size();
+            ASSERT_TRUE(InflateBuffer(z.data(), z.size(), out.data(), size));
+        });
+        EXPECT_TRUE(out == data);
+        RecordProperty(kind == 0 ? "text_ratio" : "noise_ratio", std::to_string(ours / theirs));
+        std::printf("%s: ours / zlib's inflate = %.2f\n", kind == 0 ? "text" : "noise", ours / theirs);
+        EXPECT_LT(ours, theirs * 2.0);
+    }
+}
