@@ -391,16 +391,17 @@ bool TInflater::Run(const std::uint8_t*& in, const std::uint8_t* const inEnd) {
         }
         case TState::CodeLengths: {
             const unsigned total = FLitCount + FDistCount;
-            while (FHave < total && need(7)) {
+            while (FHave < total) {
+                refill();
                 const std::uint32_t e = FCodeLength[bits & ((1u << CodeLengthRoot) - 1)];
                 const unsigned n = e & 0xFF;
                 const unsigned symbol = e >> 16;
-                if (Op(e) == Invalid) {
-                    FState = TState::Bad;
-                    break;
-                }
                 if (n > count) {
                     starved = true;
+                    break;
+                }
+                if (Op(e) == Invalid) {
+                    FState = TState::Bad;
                     break;
                 }
                 if (symbol < 16) {

@@ -298,8 +298,8 @@ TEST(Inflate, RefusesDamagedStreams) {
         Bytes Stream;
     };
     std::vector<TCase> cases = {
-        {"method 7", {0x77, 0x09, 0x03, 0x00}},
-        {"window of 64 KiB", {0x88, 0x1C, 0x03, 0x00}},
+        {"method 7", {0x77, 0x09, 0x03, 0x00, 0, 0, 0, 1}},
+        {"window of 64 KiB", {0x88, 0x1C, 0x03, 0x00, 0, 0, 0, 1}},
         {"check bits", {0x78, 0x9D, 0x03, 0x00, 0, 0, 0, 1}},
         {"preset dictionary", {0x78, 0xBB, 0x00, 0x00, 0x00, 0x01, 0x03, 0x00, 0, 0, 0, 1}},
         {"Adler-32", badCheck},
@@ -316,6 +316,9 @@ TEST(Inflate, RefusesDamagedStreams) {
         Fixed(b, 'a');
         Fixed(b, 257); // length 3
         b.Code(1, 5);  // distance 2: one byte out so far
+        for (int i = 0; i < 40; ++i) {
+            Fixed(b, 'b'); // read whole, the fault is met in the fast loop
+        }
         Fixed(b, 256);
         add("distance beyond the output", b, {'a', 'a', 'a', 'a'});
     }
@@ -404,6 +407,11 @@ TEST(Inflate, RefusesDamagedStreams) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(Inflate(c.Stream).Status, TStatus::Damaged);
         EXPECT_EQ(Inflate(c.Stream, 1, 1).Status, TStatus::Damaged);
+        if (c.Stream != badCheck) {
+            // The fault is met where it is, not only at the check that follows it.
+            const Bytes unchecked(c.Stream.begin(), c.Stream.end() - 4);
+            EXPECT_EQ(Inflate(unchecked).Status, TStatus::Damaged);
+        }
         // zlib refuses it too.
         Bytes out(1 << 16);
         uLongf size = static_cast<uLongf>(out.size());
