@@ -33,10 +33,10 @@ constexpr std::uint16_t LengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  1
                                           31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::uint8_t LengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                           2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::uint16_t DistanceBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                            33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+constexpr std::uint16_t DistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                            33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                             1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr std::uint8_t DistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+constexpr std::uint8_t DistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                             6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 // RFC 1951, 3.2.7: the order in which the code length code's lengths come.
 constexpr std::uint8_t CodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
@@ -334,7 +334,7 @@ bool TInflater::Run(const std::uint8_t*& in, const std::uint8_t* const inEnd) {
             if (count == 0) {
                 bits = 0;
             }
-            if (FStoredLeft > 0 && count == 0) {
+            if (FStoredLeft > 0 && count == 0 && in < inEnd) {
                 std::size_t n = FStoredLeft;
                 n = n < std::size_t(outEnd - out) ? n : std::size_t(outEnd - out);
                 n = n < std::size_t(inEnd - in) ? n : std::size_t(inEnd - in);
@@ -598,7 +598,9 @@ TInflater::TStatus TInflater::Inflate(const std::uint8_t*& in, std::size_t& inSi
             break;
         }
         if (FState == TState::Bad || FState == TState::Done || starved) {
-            status = FState == TState::Bad ? TStatus::Damaged : FState == TState::Done ? TStatus::End : TStatus::NeedInput;
+            status = FState == TState::Bad    ? TStatus::Damaged
+                     : FState == TState::Done ? TStatus::End
+                                              : TStatus::NeedInput;
             break;
         }
         if (Limit - FPos < MaxMatch) {

@@ -55,7 +55,6 @@ private:
     static constexpr std::size_t History = 32768;
     static constexpr std::size_t Limit = History + 65536;
     static constexpr std::size_t MaxMatch = 258;
-    static constexpr std::size_t Slack = 16;
 
     // Decodes until the window has no room, the input runs out (true), the stream ends or proves damaged.
     bool Run(const std::uint8_t*& in, const std::uint8_t* inEnd);
@@ -81,7 +80,7 @@ private:
     std::uint32_t FDist[DistTableSize];
     std::uint32_t FCodeLength[1u << CodeLengthRoot];
     // The last 32 KiB of output (what a distance may reach back into), then room to decode ahead.
-    std::uint8_t FWindow[Limit + Slack];
+    std::uint8_t FWindow[Limit];
 };
 
 // The whole stream in at once into room for outSize bytes (uncompress's contract): true when it ended and fitted,

@@ -1,8 +1,8 @@
 // Our inflater against zlib's deflate: every level and strategy, the sizes around its window, streams of blocks
 // joined as the package writer joins them, input and output handed over a byte at a time, and damaged streams of
 // every kind zlib refuses, built bit by bit.
-#include "core/CompileUnit.h"
 #include "core/Inflate.h"
+#include "core/CompileUnit.h"
 #include "core/Streams.h"
 
 #include "support/Bytes.h"
@@ -38,8 +38,9 @@ Bytes Random(std::size_t n, std::uint32_t seed) {
 
 // Words from a small vocabulary with punctuation and numbers: matches of every length and distance.
 Bytes Text(std::size_t n, std::uint32_t seed) {
-    static const char* const words[] = {"wallpaper", "the", "movie", "installer", "of", "a", "desktop", "flash",
-                                        "video", "picture", "window", "and", "to", "package", "is", "entry"};
+    static const char* const words[] = {"wallpaper", "the",     "movie", "installer", "of",     "a",
+                                        "desktop",   "flash",   "video", "picture",   "window", "and",
+                                        "to",        "package", "is",    "entry"};
     Bytes r;
     r.reserve(n + 16);
     while (r.size() < n) {
@@ -133,8 +134,10 @@ struct TBits {
     Bytes Zlib(const Bytes& output) {
         Align();
         const uLong adler = adler32(1, output.data(), static_cast<uInt>(output.size()));
-        return Cat({{0x78, 0x9C}, Data, {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16), std::uint8_t(adler >> 8),
-                                         std::uint8_t(adler)}});
+        return Cat(
+            {{0x78, 0x9C},
+             Data,
+             {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16), std::uint8_t(adler >> 8), std::uint8_t(adler)}});
     }
 };
 
@@ -354,8 +357,8 @@ TEST(Inflate, RefusesDamagedStreams) {
     }
     {
         TBits b;
-        TDynamic d(b, true, Lengths(257, {{'a', 1}, {256, 1}}), Lengths(1, {{0, 1}}), Lengths(19, {{1, 1}, {0, 1}, {8, 1}}),
-                   {0});
+        TDynamic d(b, true, Lengths(257, {{'a', 1}, {256, 1}}), Lengths(1, {{0, 1}}),
+                   Lengths(19, {{1, 1}, {0, 1}, {8, 1}}), {0});
         add("over-subscribed code length code", b);
     }
     {
