@@ -75,7 +75,7 @@ void InflateEntry(TStream& source, std::int64_t stored, std::int64_t size, TStre
         }
         if (rc == TInflater::TStatus::End) {
             // The stream must end at the claimed size and at the end of the stored bytes.
-            if (produced != size || unread != 0 || available != 0 || inf->HeldPastEnd() != 0) {
+            if (produced != size || unread != 0 || available != 0) {
                 throw EReadError();
             }
             return;

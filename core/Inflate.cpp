@@ -229,7 +229,6 @@ void TInflater::Reset() {
     FHave = 0;
     FPos = 0;
     FDelivered = 0;
-    FHeldPastEnd = 0;
 }
 
 void TInflater::FixedTables() {
@@ -555,11 +554,9 @@ bool TInflater::Run(const std::uint8_t*& in, const std::uint8_t* const inEnd) {
                 break;
             }
             drop(32);
-            // Whole bytes past the stream go back to the caller's input, as far as this call's input reaches.
-            const std::size_t extra = count / 8;
-            const std::size_t back = extra < std::size_t(in - FInStart) ? extra : std::size_t(in - FInStart);
-            in -= back;
-            FHeldPastEnd = extra - back;
+            // Whole bytes past the stream go back to the caller's input. They all came from this call's: bytes
+            // held over from an earlier call are those a code still waited for, or ones handed back by it.
+            in -= count / 8 < std::size_t(in - FInStart) ? count / 8 : std::size_t(in - FInStart);
             bits = 0;
             count = 0;
             FState = TState::Done;
@@ -594,6 +591,13 @@ TInflater::TStatus TInflater::Inflate(const std::uint8_t*& in, std::size_t& inSi
             FDelivered += n;
         }
         if (FDelivered < FPos) {
+            // The whole bytes in the bit buffer that came from this call go back, so that none past the stream's
+            // end is ever held over to a later call whose input it did not come from.
+            const std::size_t taken = static_cast<std::size_t>(in - FInStart);
+            const std::size_t back = FBitCount / 8 < taken ? FBitCount / 8 : taken;
+            in -= back;
+            FBitCount -= static_cast<unsigned>(8 * back);
+            FBits &= (std::uint64_t(1) << FBitCount) - 1;
             status = TStatus::OutputFull;
             break;
         }

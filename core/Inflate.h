@@ -26,11 +26,8 @@ public:
     void Reset();
     // Takes input from in (advancing in and inSize past what it took) and writes output to out (advancing out and
     // outSize past what it wrote). At End the input is left just past the stream's last byte, so that whatever
-    // follows it is still there for the caller to see; see HeldPastEnd for the rare bytes that could not be left.
+    // follows it is still there for the caller to see. OutputFull may leave input: hand it in again with the rest.
     TStatus Inflate(const std::uint8_t*& in, std::size_t& inSize, std::uint8_t*& out, std::size_t& outSize);
-    // After End: how many bytes past the stream's end were taken in by an earlier call, and so could not be left in
-    // this call's input. Zero for a caller that handed the whole stream in at once.
-    std::size_t HeldPastEnd() const { return FHeldPastEnd; }
 
 private:
     enum class TState : std::uint8_t {
@@ -73,7 +70,6 @@ private:
     unsigned FHave = 0;
     std::size_t FPos = 0;
     std::size_t FDelivered = 0;
-    std::size_t FHeldPastEnd = 0;
     const std::uint8_t* FInStart = nullptr;
     std::uint8_t FLengths[286 + 30 + 2];
     std::uint32_t FLit[LitTableSize];

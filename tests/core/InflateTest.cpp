@@ -465,37 +465,41 @@ TEST(Inflate, ReadsTheEdgesZlibAllows) {
     }
 }
 
-// Bytes after the stream are left to the caller, who decides whether they are allowed; fed a byte at a time, the
-// stream ends at its last byte and the next one is not taken.
+// Bytes after the stream are left to the caller, who decides whether they are allowed: handed in at once or in
+// pieces, and when the stream's last bytes, with those after them, were taken in by a call that ran out of room and
+// the stream ends only in a later call (a run of 'a' whose last 4 bytes give 99 KB, over the window's room).
 TEST(Inflate, LeavesWhatFollowsTheStream) {
     const Bytes text = Text(5000, 2);
-    const Bytes z = Cat({Deflate(text, 9, Z_DEFAULT_STRATEGY), {'x', 'y', 'z'}});
-    for (std::size_t step : {SIZE_MAX, std::size_t(1), std::size_t(5)}) {
-        TInflater inflater;
-        const std::uint8_t* in = z.data();
-        std::size_t fed = 0, inSize = 0;
-        Bytes out(text.size() + 10);
-        std::uint8_t* o = out.data();
-        std::size_t room = out.size();
-        TStatus status;
-        do {
-            if (inSize == 0) {
-                inSize = std::min(step, z.size() - fed);
-                fed += inSize;
-            }
-            status = inflater.Inflate(in, inSize, o, room);
-        } while (status == TStatus::NeedInput && fed < z.size());
-        ASSERT_EQ(status, TStatus::End);
-        EXPECT_EQ(in, z.data() + z.size() - 3);
-        EXPECT_EQ(inflater.HeldPastEnd(), 0u);
-        EXPECT_EQ(o - out.data(), static_cast<std::ptrdiff_t>(text.size()));
+    TBits bits;
+    TDynamic d(bits, true, Lengths(286, {{'a', 2}, {256, 2}, {285, 1}}), Lengths(1, {{0, 1}}));
+    d.Literal(bits, 'a');
+    for (int i = 0; i < 385; ++i) {
+        d.Literal(bits, 285); // 258 bytes
+        d.Distance(bits, 0);  // from 1 back
+    }
+    d.Literal(bits, 256);
+    const Bytes run(1 + 385 * 258, 'a');
+    const Bytes tail = {'x', 'y', 'z'};
+    const std::pair<Bytes, Bytes> streams[] = {{Cat({Deflate(text, 9, Z_DEFAULT_STRATEGY), tail}), text},
+                                               {Cat({bits.Zlib(run), tail}), run}};
+    const std::pair<std::size_t, std::size_t> steps[] = {{SIZE_MAX, 1 << 20}, {1, 1 << 20}, {5, 1 << 20},
+                                                         {SIZE_MAX, 1000},    {7, 1000},    {1, 1}};
+    for (const auto& [z, data] : streams) {
+        for (const auto& [inStep, outStep] : steps) {
+            SCOPED_TRACE(std::to_string(data.size()) + " by " + std::to_string(inStep) + ", " +
+                         std::to_string(outStep));
+            const TResult r = Inflate(z, inStep, outStep);
+            ASSERT_EQ(r.Status, TStatus::End);
+            EXPECT_EQ(r.Left, tail.size());
+            EXPECT_TRUE(r.Output == data);
+        }
     }
     std::size_t size = text.size();
     Bytes out(size);
-    EXPECT_TRUE(InflateBuffer(z.data(), z.size(), out.data(), size));
+    EXPECT_TRUE(InflateBuffer(streams[0].first.data(), streams[0].first.size(), out.data(), size));
     EXPECT_TRUE(out == text);
     size = text.size() - 1;
-    EXPECT_FALSE(InflateBuffer(z.data(), z.size(), out.data(), size));
+    EXPECT_FALSE(InflateBuffer(streams[0].first.data(), streams[0].first.size(), out.data(), size));
 }
 
 // The speed of our inflater against zlib's on the two kinds of data a package holds, in one run (a ratio, not a

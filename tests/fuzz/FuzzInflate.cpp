@@ -92,10 +92,7 @@ TRun Ours(const Bytes& z, std::size_t inStep, std::size_t outStep) {
         }
         if (status == TInflater::TStatus::End) {
             r.Ended = true;
-            r.Left = inSize + (z.size() - fed) + inflater.HeldPastEnd();
-            if (inStep >= z.size() && inflater.HeldPastEnd() != 0) {
-                __builtin_trap(); // handed in whole, the bytes after the end are all left in the input
-            }
+            r.Left = inSize + (z.size() - fed);
             break;
         }
         if (status == TInflater::TStatus::Damaged || (status == TInflater::TStatus::NeedInput && fed == z.size())) {
