@@ -58,8 +58,8 @@ void InflateEntry(TStream& source, std::int64_t stored, std::int64_t size, TStre
         const std::int64_t room = std::min<std::int64_t>(size - produced + 1, static_cast<std::int64_t>(out.size()));
         std::uint8_t* to = out.data();
         std::size_t left = static_cast<std::size_t>(room);
-        const TInflater::TStatus rc = inf->Inflate(next, available, to, left);
-        if (rc == TInflater::TStatus::Damaged) {
+        const TInflater::TStep rc = inf->Inflate(next, available, to, left);
+        if (rc == TInflater::TStep::Damaged) {
             throw EDecompressionError();
         }
         const std::int64_t got = room - static_cast<std::int64_t>(left);
@@ -73,14 +73,14 @@ void InflateEntry(TStream& source, std::int64_t stored, std::int64_t size, TStre
                 progress(produced, size);
             }
         }
-        if (rc == TInflater::TStatus::End) {
+        if (rc == TInflater::TStep::End) {
             // The stream must end at the claimed size and at the end of the stored bytes.
             if (produced != size || unread != 0 || available != 0) {
                 throw EReadError();
             }
             return;
         }
-        if (rc == TInflater::TStatus::NeedInput && unread == 0) {
+        if (rc == TInflater::TStep::NeedInput && unread == 0) {
             throw EReadError();
         }
     }

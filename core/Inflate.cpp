@@ -575,12 +575,12 @@ full:
     return starved;
 }
 
-TInflater::TStatus TInflater::Inflate(const std::uint8_t*& in, std::size_t& inSize, std::uint8_t*& out,
+TInflater::TStep TInflater::Inflate(const std::uint8_t*& in, std::size_t& inSize, std::uint8_t*& out,
                                       std::size_t& outSize) {
     const std::uint8_t* const inEnd = in + inSize;
     FInStart = in;
     bool starved = false;
-    TStatus status;
+    TStep status;
     for (;;) {
         const std::size_t pending = FPos - FDelivered;
         const std::size_t n = pending < outSize ? pending : outSize;
@@ -598,13 +598,13 @@ TInflater::TStatus TInflater::Inflate(const std::uint8_t*& in, std::size_t& inSi
             in -= back;
             FBitCount -= static_cast<unsigned>(8 * back);
             FBits &= (std::uint64_t(1) << FBitCount) - 1;
-            status = TStatus::OutputFull;
+            status = TStep::OutputFull;
             break;
         }
         if (FState == TState::Bad || FState == TState::Done || starved) {
-            status = FState == TState::Bad    ? TStatus::Damaged
-                     : FState == TState::Done ? TStatus::End
-                                              : TStatus::NeedInput;
+            status = FState == TState::Bad    ? TStep::Damaged
+                     : FState == TState::Done ? TStep::End
+                                              : TStep::NeedInput;
             break;
         }
         if (Limit - FPos < MaxMatch) {
@@ -621,7 +621,7 @@ TInflater::TStatus TInflater::Inflate(const std::uint8_t*& in, std::size_t& inSi
 bool InflateBuffer(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::size_t& outSize) {
     const auto inflater = std::make_unique<TInflater>();
     std::size_t room = outSize;
-    const bool ended = inflater->Inflate(in, inSize, out, room) == TInflater::TStatus::End;
+    const bool ended = inflater->Inflate(in, inSize, out, room) == TInflater::TStep::End;
     outSize -= room;
     return ended;
 }

@@ -11,7 +11,7 @@ namespace tessary {
 
 class TInflater {
 public:
-    enum class TStatus {
+    enum class TStep {
         NeedInput,  // every input byte is taken and the stream goes on: call again with more
         OutputFull, // the output room is used up: call again with more room
         End,        // the stream ended, its Adler-32 matched, and all of its output is out
@@ -27,7 +27,7 @@ public:
     // Takes input from in (advancing in and inSize past what it took) and writes output to out (advancing out and
     // outSize past what it wrote). At End the input is left just past the stream's last byte, so that whatever
     // follows it is still there for the caller to see. OutputFull may leave input: hand it in again with the rest.
-    TStatus Inflate(const std::uint8_t*& in, std::size_t& inSize, std::uint8_t*& out, std::size_t& outSize);
+    TStep Inflate(const std::uint8_t*& in, std::size_t& inSize, std::uint8_t*& out, std::size_t& outSize);
 
 private:
     enum class TState : std::uint8_t {

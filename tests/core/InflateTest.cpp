@@ -19,7 +19,7 @@ using namespace tessary;
 using namespace tessary::test;
 
 namespace {
-using TStatus = TInflater::TStatus;
+using TStep = TInflater::TStep;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool Instrumented = true; // our code is, zlib is not: no fair race
@@ -68,17 +68,17 @@ Bytes Deflate(const Bytes& data, int level, int strategy) {
     return out;
 }
 
-struct TResult {
-    TStatus Status;
+struct TInflated {
+    TStep Status;
     Bytes Output;
     std::size_t Left = 0; // input not taken
 };
 
 // Hands the stream over inStep bytes at a time with room for outStep bytes at a time, until it ends, proves damaged
 // or waits for input that is not there.
-TResult Inflate(const Bytes& z, std::size_t inStep = SIZE_MAX, std::size_t outStep = 1 << 16) {
+TInflated Inflate(const Bytes& z, std::size_t inStep = SIZE_MAX, std::size_t outStep = 1 << 16) {
     TInflater inflater;
-    TResult r{TStatus::NeedInput, {}, 0};
+    TInflated r{TStep::NeedInput, {}, 0};
     std::size_t fed = 0;
     const std::uint8_t* in = z.data();
     std::size_t inSize = 0;
@@ -93,8 +93,8 @@ TResult Inflate(const Bytes& z, std::size_t inStep = SIZE_MAX, std::size_t outSt
         std::size_t outSize = room.size();
         r.Status = inflater.Inflate(in, inSize, out, outSize);
         r.Output.insert(r.Output.end(), room.data(), out);
-        if (r.Status == TStatus::End || r.Status == TStatus::Damaged ||
-            (r.Status == TStatus::NeedInput && fed == z.size())) {
+        if (r.Status == TStep::End || r.Status == TStep::Damaged ||
+            (r.Status == TStep::NeedInput && fed == z.size())) {
             r.Left = inSize + (z.size() - fed);
             return r;
         }
@@ -235,16 +235,16 @@ TEST(Inflate, ReadsWhatZlibWrites) {
                     SCOPED_TRACE("size " + std::to_string(size) + (kind == 0 ? " text" : " noise") + " level " +
                                  std::to_string(level) + " strategy " + std::to_string(strategy));
                     const Bytes z = Deflate(data, level, strategy);
-                    const TResult whole = Inflate(z);
-                    ASSERT_EQ(whole.Status, TStatus::End);
+                    const TInflated whole = Inflate(z);
+                    ASSERT_EQ(whole.Status, TStep::End);
                     ASSERT_EQ(whole.Left, 0u);
                     ASSERT_TRUE(whole.Output == data);
                     if (size < (1 << 20) || (level == 9 && kind == 0)) {
-                        const TResult bytewise = Inflate(z, 1, 1);
-                        ASSERT_EQ(bytewise.Status, TStatus::End);
+                        const TInflated bytewise = Inflate(z, 1, 1);
+                        ASSERT_EQ(bytewise.Status, TStep::End);
                         ASSERT_TRUE(bytewise.Output == data);
-                        const TResult odd = Inflate(z, 7, 4099);
-                        ASSERT_EQ(odd.Status, TStatus::End);
+                        const TInflated odd = Inflate(z, 7, 4099);
+                        ASSERT_EQ(odd.Status, TStep::End);
                         ASSERT_TRUE(odd.Output == data);
                     }
                 }
@@ -273,8 +273,8 @@ TEST(Inflate, ReadsBlocksJoinedByFlushes) {
         deflateEnd(&z);
         SCOPED_TRACE(flush);
         EXPECT_TRUE(Inflate(out).Output == data);
-        const TResult bytewise = Inflate(out, 1, 1);
-        EXPECT_EQ(bytewise.Status, TStatus::End);
+        const TInflated bytewise = Inflate(out, 1, 1);
+        EXPECT_EQ(bytewise.Status, TStep::End);
         EXPECT_TRUE(bytewise.Output == data);
     }
 
@@ -284,8 +284,8 @@ TEST(Inflate, ReadsBlocksJoinedByFlushes) {
     TCompressOptions options;
     options.Threads = 2;
     DeflateStream(source, static_cast<std::int64_t>(big.size()), target, options);
-    const TResult r = Inflate(target.Bytes(), 65536, 100000);
-    EXPECT_EQ(r.Status, TStatus::End);
+    const TInflated r = Inflate(target.Bytes(), 65536, 100000);
+    EXPECT_EQ(r.Status, TStep::End);
     EXPECT_TRUE(r.Output == big);
 }
 
@@ -401,19 +401,19 @@ TEST(Inflate, RefusesDamagedStreams) {
     for (std::size_t cut = 0; cut < good.size(); ++cut) {
         // Cut short: a stream that waits for more, never one that ended or was refused (nothing wrong was read).
         const Bytes part(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
-        const TResult r = Inflate(part, cut % 2 == 0 ? SIZE_MAX : 1, 1000);
-        ASSERT_EQ(r.Status, TStatus::NeedInput) << "cut at " << cut;
+        const TInflated r = Inflate(part, cut % 2 == 0 ? SIZE_MAX : 1, 1000);
+        ASSERT_EQ(r.Status, TStep::NeedInput) << "cut at " << cut;
         ASSERT_EQ(r.Left, 0u);
     }
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(Inflate(c.Stream).Status, TStatus::Damaged);
-        EXPECT_EQ(Inflate(c.Stream, 1, 1).Status, TStatus::Damaged);
+        EXPECT_EQ(Inflate(c.Stream).Status, TStep::Damaged);
+        EXPECT_EQ(Inflate(c.Stream, 1, 1).Status, TStep::Damaged);
         if (c.Stream != badCheck) {
             // The fault is met where it is, not only at the check that follows it.
             const Bytes unchecked(c.Stream.begin(), c.Stream.end() - 4);
-            EXPECT_EQ(Inflate(unchecked).Status, TStatus::Damaged);
+            EXPECT_EQ(Inflate(unchecked).Status, TStep::Damaged);
         }
         // zlib refuses it too.
         Bytes out(1 << 16);
@@ -458,8 +458,8 @@ TEST(Inflate, ReadsTheEdgesZlibAllows) {
         ASSERT_EQ(uncompress(zlibs.data(), &size, stream.data(), static_cast<uLong>(stream.size())), Z_OK);
         zlibs.resize(size);
         for (std::size_t step : {SIZE_MAX, std::size_t(1)}) {
-            const TResult r = Inflate(stream, step, step == 1 ? 1 : 64);
-            EXPECT_EQ(r.Status, TStatus::End);
+            const TInflated r = Inflate(stream, step, step == 1 ? 1 : 64);
+            EXPECT_EQ(r.Status, TStep::End);
             EXPECT_TRUE(r.Output == zlibs);
         }
     }
@@ -488,8 +488,8 @@ TEST(Inflate, LeavesWhatFollowsTheStream) {
         for (const auto& [inStep, outStep] : steps) {
             SCOPED_TRACE(std::to_string(data.size()) + " by " + std::to_string(inStep) + ", " +
                          std::to_string(outStep));
-            const TResult r = Inflate(z, inStep, outStep);
-            ASSERT_EQ(r.Status, TStatus::End);
+            const TInflated r = Inflate(z, inStep, outStep);
+            ASSERT_EQ(r.Status, TStep::End);
             EXPECT_EQ(r.Left, tail.size());
             EXPECT_TRUE(r.Output == data);
         }

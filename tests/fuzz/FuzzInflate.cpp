@@ -84,18 +84,18 @@ TRun Ours(const Bytes& z, std::size_t inStep, std::size_t outStep) {
         }
         std::uint8_t* out = room.data();
         std::size_t outSize = room.size();
-        const TInflater::TStatus status = inflater.Inflate(in, inSize, out, outSize);
+        const TInflater::TStep status = inflater.Inflate(in, inSize, out, outSize);
         r.Output.insert(r.Output.end(), room.data(), out);
         if (r.Output.size() > Cap) {
             r.Capped = true;
             break;
         }
-        if (status == TInflater::TStatus::End) {
+        if (status == TInflater::TStep::End) {
             r.Ended = true;
             r.Left = inSize + (z.size() - fed);
             break;
         }
-        if (status == TInflater::TStatus::Damaged || (status == TInflater::TStatus::NeedInput && fed == z.size())) {
+        if (status == TInflater::TStep::Damaged || (status == TInflater::TStep::NeedInput && fed == z.size())) {
             break;
         }
     }
