@@ -80,7 +80,9 @@ for mb in $sizes; do
         "$repo/tools/project/blankProject.ini" >"$dir/bench.ini"
     "$maker" "$dir/bench.qvtx" "$dir/bench.ini"
 
-    measure "$builder" "$dir/bench.qvtx" -o "$dir/bench.exe" --stub "$stub" --data "$dist"
+    # Without the live wallpaper's player files: they are the same 5 MB in every installer, and the figures are
+    # about what is done with the movie.
+    measure "$builder" "$dir/bench.qvtx" -o "$dir/bench.exe" --stub "$stub" --data "$dist" --no-live
     build_wall=$wall build_peak=$peak
     package_bytes=$(($(size_of "$dir/bench.exe") - stub_bytes))
     measure sh -c 'pigz -9 -c "$1" >"$2"' sh "$movie" "$dir/movie.pigz.gz"
