@@ -1,6 +1,5 @@
 #include "core/Colors.h"
 
-#include "core/Exceptions.h"
 #include "core/SysUtils.h"
 
 #include <array>
@@ -92,14 +91,14 @@ std::optional<TColor> IdentToColor(std::string_view name) {
     return std::nullopt;
 }
 
-TColor StringToColor(std::string_view text) {
+TResult<TColor> StringToColor(std::string_view text) {
     if (auto named = IdentToColor(text)) {
         return *named;
     }
     if (auto number = TryStrToInt(text)) {
         return static_cast<TColor>(*number);
     }
-    throw EConvertError(std::string(text));
+    return ConvertFailure(std::string(text));
 }
 
 } // namespace tessary

@@ -1,6 +1,8 @@
 // Colour values: plain RGB as 0x00BBGGRR, 0xFF0000nn for Windows system colour nn, and two special values.
 #pragma once
 
+#include "core/Failure.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,8 +39,8 @@ inline constexpr TColor RGBColor(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 
 // Text form in project files: a name from the table of named colours, or "$" and 8 upper-case hex digits.
 std::string ColorToString(TColor c);
-// A name (any letter case) or an integer text; anything else throws EConvertError with the text.
-TColor StringToColor(std::string_view text);
+// A name (any letter case) or an integer text; anything else fails with "'%s' is not a valid integer value".
+TResult<TColor> StringToColor(std::string_view text);
 std::optional<TColor> IdentToColor(std::string_view name);
 
 } // namespace tessary

@@ -22,7 +22,7 @@ constexpr int MaxThreads = 8;
 void WriteInt32(TStream& s, std::int32_t v) {
     std::uint32_t u = static_cast<std::uint32_t>(v);
     std::uint8_t b[4] = {std::uint8_t(u), std::uint8_t(u >> 8), std::uint8_t(u >> 16), std::uint8_t(u >> 24)};
-    s.WriteBuffer(b, 4);
+    Check(s.WriteBuffer(b, 4));
 }
 
 [[noreturn]] void TooLarge() {
@@ -122,7 +122,7 @@ std::int64_t DeflateStream(TStream& source, std::int64_t size, TStream& target, 
     std::vector<TBlock> ring(static_cast<std::size_t>(batch));
 
     const std::uint8_t header[2] = {0x78, 0xDA}; // deflate, 32 KiB window, best compression
-    target.WriteBuffer(header, 2);
+    Check(target.WriteBuffer(header, 2));
     std::int64_t written = 2;
     uLong adler = adler32(0, nullptr, 0);
     std::vector<std::uint8_t> tail; // the last 32 KiB read
@@ -133,7 +133,7 @@ std::int64_t DeflateStream(TStream& source, std::int64_t size, TStream& target, 
             TBlock& b = ring[static_cast<std::size_t>(k)];
             const std::int64_t n = std::min(Block, size - (first + k) * Block);
             b.Input.resize(static_cast<std::size_t>(n));
-            source.ReadBuffer(b.Input.data(), n);
+            Check(source.ReadBuffer(b.Input.data(), n));
             b.Dictionary = tail;
             tail.insert(tail.end(), b.Input.end() - std::min<std::int64_t>(n, DictionarySize), b.Input.end());
             if (tail.size() > DictionarySize) {
@@ -154,7 +154,7 @@ std::int64_t DeflateStream(TStream& source, std::int64_t size, TStream& target, 
             if (b.Error) {
                 std::rethrow_exception(b.Error);
             }
-            target.WriteBuffer(b.Output.data(), static_cast<std::int64_t>(b.Output.size()));
+            Check(target.WriteBuffer(b.Output.data(), static_cast<std::int64_t>(b.Output.size())));
             written += static_cast<std::int64_t>(b.Output.size());
             adler = adler32_combine(adler, b.Adler, static_cast<z_off_t>(b.Input.size()));
             consumed += static_cast<std::int64_t>(b.Input.size());
@@ -165,7 +165,7 @@ std::int64_t DeflateStream(TStream& source, std::int64_t size, TStream& target, 
     }
     const std::uint8_t trailer[4] = {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16), std::uint8_t(adler >> 8),
                                      std::uint8_t(adler)};
-    target.WriteBuffer(trailer, 4);
+    Check(target.WriteBuffer(trailer, 4));
     return written + 4;
 }
 
@@ -219,8 +219,8 @@ void TCompileStream::AddStream(TStream& stream, bool compress) {
         std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(size, Block)));
         while (stored < size) {
             const std::int64_t n = std::min<std::int64_t>(size - stored, Block);
-            stream.ReadBuffer(buffer.data(), n);
-            FTarget->WriteBuffer(buffer.data(), n);
+            Check(stream.ReadBuffer(buffer.data(), n));
+            Check(FTarget->WriteBuffer(buffer.data(), n));
             stored += n;
             advance(stored);
         }

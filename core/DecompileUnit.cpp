@@ -1,6 +1,5 @@
 #include "core/DecompileUnit.h"
 
-#include "core/Exceptions.h"
 #include "core/Inflate.h"
 
 #include <algorithm>
@@ -20,24 +19,25 @@ std::int32_t Int32At(const std::uint8_t* b) {
                                      (std::uint32_t(b[3]) << 24));
 }
 
-void CopyBytes(TStream& source, std::int64_t count, TStream& destination, const TEntryProgress& progress) {
+TStatus CopyBytes(TStream& source, std::int64_t count, TStream& destination, const TEntryProgress& progress) {
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(count, BufferSize)));
     for (std::int64_t done = 0; done < count;) {
         const std::int64_t n = std::min<std::int64_t>(count - done, static_cast<std::int64_t>(buffer.size()));
-        source.ReadBuffer(buffer.data(), n);
-        destination.WriteBuffer(buffer.data(), n);
+        TESSARY_TRY(source.ReadBuffer(buffer.data(), n));
+        TESSARY_TRY(destination.WriteBuffer(buffer.data(), n));
         done += n;
         if (progress) {
             progress(done, count);
         }
     }
+    return {};
 }
 } // namespace
 
-void InflateEntry(TStream& source, std::int64_t stored, std::int64_t size, TStream& destination,
-                  const TEntryProgress& progress) {
+TStatus InflateEntry(TStream& source, std::int64_t stored, std::int64_t size, TStream& destination,
+                     const TEntryProgress& progress) {
     if (size > stored * MaxInflateRatio + 64) {
-        throw EReadError();
+        return ReadFailure();
     }
     const auto inf = std::make_unique<TInflater>();
     std::vector<std::uint8_t> in(static_cast<std::size_t>(std::clamp<std::int64_t>(stored, 1, BufferSize)));
@@ -49,7 +49,7 @@ void InflateEntry(TStream& source, std::int64_t stored, std::int64_t size, TStre
     for (;;) {
         if (available == 0 && unread > 0) {
             const std::int64_t n = std::min<std::int64_t>(unread, static_cast<std::int64_t>(in.size()));
-            source.ReadBuffer(in.data(), n);
+            TESSARY_TRY(source.ReadBuffer(in.data(), n));
             unread -= n;
             next = in.data();
             available = static_cast<std::size_t>(n);
@@ -60,15 +60,15 @@ void InflateEntry(TStream& source, std::int64_t stored, std::int64_t size, TStre
         std::size_t left = static_cast<std::size_t>(room);
         const TInflater::TStep rc = inf->Inflate(next, available, to, left);
         if (rc == TInflater::TStep::Damaged) {
-            throw EDecompressionError();
+            return DecompressionFailure();
         }
         const std::int64_t got = room - static_cast<std::int64_t>(left);
         produced += got;
         if (produced > size) {
-            throw EReadError();
+            return ReadFailure();
         }
         if (got > 0) {
-            destination.WriteBuffer(out.data(), got);
+            TESSARY_TRY(destination.WriteBuffer(out.data(), got));
             if (progress) {
                 progress(produced, size);
             }
@@ -76,28 +76,28 @@ void InflateEntry(TStream& source, std::int64_t stored, std::int64_t size, TStre
         if (rc == TInflater::TStep::End) {
             // The stream must end at the claimed size and at the end of the stored bytes.
             if (produced != size || unread != 0 || available != 0) {
-                throw EReadError();
+                return ReadFailure();
             }
-            return;
+            return {};
         }
         if (rc == TInflater::TStep::NeedInput && unread == 0) {
-            throw EReadError();
+            return ReadFailure();
         }
     }
 }
 
-std::vector<std::uint8_t> ZInflate(const std::uint8_t* data, std::size_t length, std::int32_t size) {
+TResult<std::vector<std::uint8_t>> ZInflate(const std::uint8_t* data, std::size_t length, std::int32_t size) {
     TMemoryStream source(std::vector<std::uint8_t>(data, data + length));
     TMemoryStream result;
-    InflateEntry(source, static_cast<std::int64_t>(length), size, result);
+    TESSARY_TRY(InflateEntry(source, static_cast<std::int64_t>(length), size, result));
     return result.Bytes();
 }
 
-void TDecompileStream::Decompile(TStream& source) {
-    Decompile(source, source.Size());
+TStatus TDecompileStream::Decompile(TStream& source) {
+    return Decompile(source, source.Size());
 }
 
-void TDecompileStream::Decompile(TStream& source, std::int64_t end) {
+TStatus TDecompileStream::Decompile(TStream& source, std::int64_t end) {
     FSource.reset();
     FEnd = 0;
     FSizes.clear();
@@ -105,34 +105,36 @@ void TDecompileStream::Decompile(TStream& source, std::int64_t end) {
     FOffsets.clear();
     FCount = 0;
     if (end < 0 || end > source.Size()) {
-        throw EReadError();
+        return ReadFailure();
     }
     if (end > std::numeric_limits<std::int32_t>::max()) {
-        throw EReadError();
+        return ReadFailure();
     }
     if (auto* file = dynamic_cast<TFileStream*>(&source)) {
-        FSource = file->Duplicate();
+        auto duplicate = file->Duplicate();
+        TESSARY_TRY(duplicate);
+        FSource = std::move(duplicate).Value();
     } else {
         auto copy = std::make_unique<TMemoryStream>();
         source.SetPosition(0);
-        CopyBytes(source, end, *copy, {});
+        TESSARY_TRY(CopyBytes(source, end, *copy, {}));
         FSource = std::move(copy);
     }
     if (end < 4) {
-        throw EReadError();
+        return ReadFailure();
     }
 
     std::uint8_t countBytes[4];
     FSource->SetPosition(end - 4);
-    FSource->ReadBuffer(countBytes, 4);
+    TESSARY_TRY(FSource->ReadBuffer(countBytes, 4));
     const std::int32_t count = Int32At(countBytes);
     if (count < 0 || count > (end - 4) / 8) {
-        throw EReadError();
+        return ReadFailure();
     }
 
     std::vector<std::uint8_t> directory(static_cast<std::size_t>(count) * 8);
     FSource->SetPosition(end - 4 - 8 * std::int64_t(count));
-    FSource->ReadBuffer(directory.data(), static_cast<std::int64_t>(directory.size()));
+    TESSARY_TRY(FSource->ReadBuffer(directory.data(), static_cast<std::int64_t>(directory.size())));
     FSizes.reserve(static_cast<std::size_t>(count));
     FStoredSizes.reserve(static_cast<std::size_t>(count));
     FOffsets.reserve(static_cast<std::size_t>(count));
@@ -142,7 +144,7 @@ void TDecompileStream::Decompile(TStream& source, std::int64_t end) {
         const std::int32_t size = Int32At(directory.data() + 8 * std::size_t(i));
         const std::int32_t stored = Int32At(directory.data() + 8 * std::size_t(i) + 4);
         if (size < 0 || stored < 0 || offset + stored > std::numeric_limits<std::int32_t>::max()) {
-            throw EReadError();
+            return ReadFailure();
         }
         FSizes.push_back(size);
         FStoredSizes.push_back(stored);
@@ -151,52 +153,54 @@ void TDecompileStream::Decompile(TStream& source, std::int64_t end) {
     }
     FEnd = end;
     FCount = count;
+    return {};
 }
 
-void TDecompileStream::RequireEntry(std::int32_t index) const {
+TStatus TDecompileStream::RequireEntry(std::int32_t index) const {
     if (index < 0 || index >= FCount) {
-        throw EReadError();
+        return ReadFailure();
     }
+    return {};
 }
 
-void TDecompileStream::CopyEntryTo(std::int32_t index, bool force, TStream& destination,
-                                   const TEntryProgress& progress) {
+TStatus TDecompileStream::CopyEntryTo(std::int32_t index, bool force, TStream& destination,
+                                      const TEntryProgress& progress) {
     if (index < 0) {
-        throw EListError(index);
+        return ListIndexFailure(index);
     }
     if (index >= FCount) {
-        return;
+        return {};
     }
     const std::size_t i = static_cast<std::size_t>(index);
     const std::int64_t size = FSizes[i];
     const std::int64_t stored = FStoredSizes[i];
     const std::int64_t offset = FOffsets[i];
     if (offset + stored > FEnd) {
-        throw EReadError();
+        return ReadFailure();
     }
     // Nothing stored and nothing claimed: an empty entry, whatever its form.
     if (size == 0 && stored == 0) {
-        return;
+        return {};
     }
     FSource->SetPosition(offset);
     if (size != stored || force) {
-        InflateEntry(*FSource, stored, size, destination, progress);
-    } else {
-        CopyBytes(*FSource, stored, destination, progress);
+        return InflateEntry(*FSource, stored, size, destination, progress);
     }
+    return CopyBytes(*FSource, stored, destination, progress);
 }
 
-std::unique_ptr<TMemoryStream> TDecompileStream::GetStream(std::int32_t index, bool force) {
+TResult<std::unique_ptr<TMemoryStream>> TDecompileStream::GetStream(std::int32_t index, bool force) {
     auto result = std::make_unique<TMemoryStream>();
-    CopyEntryTo(index, force, *result);
+    TESSARY_TRY(CopyEntryTo(index, force, *result));
     return result;
 }
 
-void TDecompileStream::SaveEntryToFile(std::int32_t index, bool force, const std::string& path,
-                                       const TEntryProgress& progress) {
+TStatus TDecompileStream::SaveEntryToFile(std::int32_t index, bool force, const std::string& path,
+                                          const TEntryProgress& progress) {
     TReplacingFile file(path);
-    CopyEntryTo(index, force, file, progress);
-    file.Commit();
+    TESSARY_TRY(file.Status());
+    TESSARY_TRY(CopyEntryTo(index, force, file, progress));
+    return file.Commit();
 }
 
 } // namespace tessary

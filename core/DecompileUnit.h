@@ -25,20 +25,21 @@ public:
     // The caller may close source afterwards: a file is kept open through a handle of the reader's own, any other
     // stream is copied. A trailer that cannot describe the bytes in front of it (too short, negative or
     // overflowing sizes) fails with "Stream read error".
-    void Decompile(TStream& source);
-    void Decompile(TStream& source, std::int64_t end);
+    TStatus Decompile(TStream& source);
+    TStatus Decompile(TStream& source, std::int64_t end);
 
     // Entry index as a new in-memory stream positioned at its end; for the small entries. An index at or past the
     // count gives an empty stream; a negative one fails with "List index out of bounds (%d)". The entry is inflated
     // when its two sizes differ or force is on.
-    std::unique_ptr<TMemoryStream> GetStream(std::int32_t index, bool force);
+    TResult<std::unique_ptr<TMemoryStream>> GetStream(std::int32_t index, bool force);
     // The same entry written to destination as it is inflated.
-    void CopyEntryTo(std::int32_t index, bool force, TStream& destination, const TEntryProgress& progress = {});
+    TStatus CopyEntryTo(std::int32_t index, bool force, TStream& destination, const TEntryProgress& progress = {});
     // The same entry written to a file, whole or not at all: a damaged entry leaves no file and an old one as it was.
-    void SaveEntryToFile(std::int32_t index, bool force, const std::string& path, const TEntryProgress& progress = {});
+    TStatus SaveEntryToFile(std::int32_t index, bool force, const std::string& path,
+                            const TEntryProgress& progress = {});
 
     // For callers that cannot do without an entry: a package that lacks it is damaged ("Stream read error").
-    void RequireEntry(std::int32_t index) const;
+    TStatus RequireEntry(std::int32_t index) const;
 
     std::int32_t Count() const { return FCount; }
     std::int32_t Size(std::int32_t index) const { return FSizes.at(static_cast<std::size_t>(index)); }
@@ -59,9 +60,9 @@ private:
 // it ends, its Adler-32 checked, exactly after size bytes of output and exactly at the end of the stored bytes.
 // A damaged stream fails with "Error"; one that would give more or fewer bytes, ends early or late, or whose claim
 // no stream of that many bytes could meet, fails with "Stream read error" before anything past the claim is written.
-void InflateEntry(TStream& source, std::int64_t stored, std::int64_t size, TStream& destination,
-                  const TEntryProgress& progress = {});
+TStatus InflateEntry(TStream& source, std::int64_t stored, std::int64_t size, TStream& destination,
+                     const TEntryProgress& progress = {});
 // The same over bytes in memory.
-std::vector<std::uint8_t> ZInflate(const std::uint8_t* data, std::size_t length, std::int32_t size);
+TResult<std::vector<std::uint8_t>> ZInflate(const std::uint8_t* data, std::size_t length, std::int32_t size);
 
 } // namespace tessary

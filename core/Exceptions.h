@@ -1,5 +1,9 @@
-// Failures of the system travel as exceptions carrying the message that the user sees in the standard error box.
+// The maker and its tools report failures as exceptions carrying the message that the user sees in the standard error
+// box. The code the installer stub shares with them returns failures as values (core/Failure.h) instead: Check turns
+// such a value back into the exception of its kind, with the same text.
 #pragma once
+
+#include "core/Failure.h"
 
 #include <exception>
 #include <string>
@@ -35,6 +39,7 @@ class EFOpenError : public Exception {
 public:
     EFOpenError(const std::string& path, const std::string& reason)
         : Exception("Cannot open file \"" + path + "\". " + reason) {}
+    explicit EFOpenError(const TFailure& failure) : Exception(failure.Message) {}
 };
 
 // "Cannot create file "%s". %s"
@@ -42,6 +47,7 @@ class EFCreateError : public Exception {
 public:
     EFCreateError(const std::string& path, const std::string& reason)
         : Exception("Cannot create file \"" + path + "\". " + reason) {}
+    explicit EFCreateError(const TFailure& failure) : Exception(failure.Message) {}
 };
 
 // A damaged zlib stream; zlib's stream interface reports it with this one word.
@@ -59,12 +65,14 @@ public:
 class EListError : public Exception {
 public:
     explicit EListError(long long index) : Exception("List index out of bounds (" + std::to_string(index) + ")") {}
+    explicit EListError(const TFailure& failure) : Exception(failure.Message) {}
 };
 
 // "'%s' is not a valid integer value"
 class EConvertError : public Exception {
 public:
     explicit EConvertError(const std::string& text) : Exception("'" + text + "' is not a valid integer value") {}
+    explicit EConvertError(const TFailure& failure) : Exception(failure.Message) {}
 };
 
 // A package or entry would not fit the 32-bit sizes of the package format.
@@ -84,5 +92,46 @@ class EAborted : public Exception {
 public:
     EAborted() : Exception("Stopped by the user") {}
 };
+
+// The exception a failure value stands for, with its text.
+[[noreturn]] inline void Raise(const TFailure& failure) {
+    switch (failure.Kind) {
+    case TFailureKind::Read:
+        throw EReadError();
+    case TFailureKind::Write:
+        throw EWriteError();
+    case TFailureKind::Open:
+        throw EFOpenError(failure);
+    case TFailureKind::Create:
+        throw EFCreateError(failure);
+    case TFailureKind::Decompression:
+        throw EDecompressionError();
+    case TFailureKind::ListIndex:
+        throw EListError(failure);
+    case TFailureKind::Convert:
+        throw EConvertError(failure);
+    case TFailureKind::System:
+    case TFailureKind::WallpaperNotApplied:
+        throw EOSError(failure.Message);
+    case TFailureKind::None:
+    case TFailureKind::Cancelled:
+    case TFailureKind::General:
+        break;
+    }
+    throw Exception(failure.Message);
+}
+
+inline void Check(const TStatus& status) {
+    if (!status) {
+        Raise(status.Failure());
+    }
+}
+
+template <class T> T Check(TResult<T>&& result) {
+    if (!result) {
+        Raise(result.Failure());
+    }
+    return std::move(result).Value();
+}
 
 } // namespace tessary

@@ -1,8 +1,6 @@
 #include "core/FileSystem.h"
 #include "core/Streams.h"
 
-#include "core/Exceptions.h"
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -19,19 +17,21 @@ TFileStream::TFileStream(const std::string& path, Mode mode) : FFileName(path), 
     if (mode == Mode::OpenReadShared) {
         FHandle->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (FHandle->fd < 0) {
-            throw EFOpenError(path, LastSystemErrorMessage());
+            FStatus = OpenFailure(path, LastSystemErrorMessage());
+            return;
         }
         struct stat st {};
         if (::fstat(FHandle->fd, &st) == 0 && S_ISDIR(st.st_mode)) {
             ::close(FHandle->fd);
+            FHandle->fd = -1;
             errno = EISDIR;
-            throw EFOpenError(path, LastSystemErrorMessage());
+            FStatus = OpenFailure(path, LastSystemErrorMessage());
         }
     } else {
         const int exclusive = mode == Mode::CreateNew ? O_EXCL : O_TRUNC;
         FHandle->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | exclusive | O_CLOEXEC, 0644);
         if (FHandle->fd < 0) {
-            throw EFCreateError(path, LastSystemErrorMessage());
+            FStatus = CreateFailure(path, LastSystemErrorMessage());
         }
     }
 }
@@ -43,11 +43,11 @@ bool TFileStream::Flush() {
     return ::fsync(FHandle->fd) == 0;
 }
 
-std::unique_ptr<TFileStream> TFileStream::Duplicate() const {
+TResult<std::unique_ptr<TFileStream>> TFileStream::Duplicate() const {
     auto handle = std::make_unique<Handle>();
     handle->fd = ::fcntl(FHandle->fd, F_DUPFD_CLOEXEC, 0);
     if (handle->fd < 0) {
-        throw EFOpenError(FFileName, LastSystemErrorMessage());
+        return OpenFailure(FFileName, LastSystemErrorMessage());
     }
     return std::unique_ptr<TFileStream>(new TFileStream(FFileName, std::move(handle)));
 }

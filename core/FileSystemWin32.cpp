@@ -2,8 +2,6 @@
 #include "core/HandlesWin32.h"
 #include "core/Streams.h"
 
-#include "core/Exceptions.h"
-
 #include <algorithm>
 
 namespace tessary {
@@ -32,14 +30,14 @@ TFileStream::TFileStream(const std::string& path, Mode mode) : FFileName(path), 
         *FHandle->file.Receive() = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (!FHandle->file) {
-            throw EFOpenError(path, LastSystemErrorMessage());
+            FStatus = OpenFailure(path, LastSystemErrorMessage());
         }
     } else {
         const DWORD disposition = mode == Mode::CreateNew ? CREATE_NEW : CREATE_ALWAYS;
         *FHandle->file.Receive() = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition,
                                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         if (!FHandle->file) {
-            throw EFCreateError(path, LastSystemErrorMessage());
+            FStatus = CreateFailure(path, LastSystemErrorMessage());
         }
     }
 }
@@ -51,12 +49,12 @@ bool TFileStream::Flush() {
     return ::FlushFileBuffers(FHandle->file.Get()) != 0;
 }
 
-std::unique_ptr<TFileStream> TFileStream::Duplicate() const {
+TResult<std::unique_ptr<TFileStream>> TFileStream::Duplicate() const {
     auto handle = std::make_unique<Handle>();
     const HANDLE process = ::GetCurrentProcess();
     if (!::DuplicateHandle(process, FHandle->file.Get(), process, handle->file.Receive(), 0, FALSE,
                            DUPLICATE_SAME_ACCESS)) {
-        throw EFOpenError(FFileName, LastSystemErrorMessage());
+        return OpenFailure(FFileName, LastSystemErrorMessage());
     }
     return std::unique_ptr<TFileStream>(new TFileStream(FFileName, std::move(handle)));
 }

@@ -24,12 +24,15 @@ inline std::string NewGuidText() {
 
 // The GUID of a text of groups of 8-4-4-4-12 hexadecimal digits in either case, with or without its braces. Read
 // while compiling, so that a class ID is spelt once, as text; a text of any other form does not compile.
+// Not constexpr: a text that reaches it stops the compile (without a throw, which the stub's build has no use for).
+inline void NotAGuid() {}
+
 consteval TGuid GuidFromText(std::string_view text) {
     if (text.size() == 38 && text.front() == '{' && text.back() == '}') {
         text = text.substr(1, 36);
     }
     if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') {
-        throw "not a GUID";
+        NotAGuid();
     }
     auto digits = [&](std::size_t at, std::size_t count) {
         std::uint32_t value = 0;
@@ -38,7 +41,7 @@ consteval TGuid GuidFromText(std::string_view text) {
             const int digit = c >= '0' && c <= '9'   ? c - '0'
                               : c >= 'A' && c <= 'F' ? c - 'A' + 10
                               : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                     : throw "not a GUID";
+                                                     : (NotAGuid(), 0);
             value = value * 16 + static_cast<std::uint32_t>(digit);
         }
         return value;

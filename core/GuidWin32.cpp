@@ -1,6 +1,6 @@
 #include "core/GuidWin32.h"
 
-#include "core/Exceptions.h"
+#include "core/Failure.h"
 
 #include <objbase.h>
 #include <windows.h>
@@ -11,7 +11,7 @@ TGuid CreateGuid() {
     GUID guid;
     HRESULT hr = ::CoCreateGuid(&guid);
     if (FAILED(hr)) {
-        throw EOSError("CoCreateGuid failed");
+        RaiseUnrecoverable(SystemFailure("CoCreateGuid failed"));
     }
     return FromWindowsGuid(guid);
 }

@@ -1,7 +1,6 @@
 // Reading an installer. Writing lives in InstallerPackageWrite.cpp, so that the installer links no compressor.
 #include "core/InstallerPackage.h"
 
-#include "core/Exceptions.h"
 #include "core/SysUtils.h"
 
 #include <algorithm>
@@ -37,10 +36,10 @@ bool IsPlainPathPart(std::string_view part) {
 }
 } // namespace
 
-std::vector<std::string> ParseLiveManifest(std::string_view text) {
+TResult<std::vector<std::string>> ParseLiveManifest(std::string_view text) {
     std::vector<std::string> paths;
     if (text.empty() || text.back() != '\n') {
-        throw EReadError();
+        return ReadFailure();
     }
     text.remove_suffix(1);
     for (std::size_t from = 0; from <= text.size();) {
@@ -51,38 +50,39 @@ std::vector<std::string> ParseLiveManifest(std::string_view text) {
         for (std::size_t at = 0; at <= path.size();) {
             const std::size_t slash = std::min(path.find('/', at), path.size());
             if (!IsPlainPathPart(path.substr(at, slash - at))) {
-                throw EReadError();
+                return ReadFailure();
             }
             at = slash + 1;
         }
         // A few names: a linear search keeps the installer free of a tree's code.
         for (const auto& earlier : paths) {
             if (SameText(earlier, path)) {
-                throw EReadError();
+                return ReadFailure();
             }
         }
         paths.emplace_back(path);
     }
     if (paths.front() != LiveHostFileName) {
-        throw EReadError();
+        return ReadFailure();
     }
     return paths;
 }
 
-std::vector<std::string> ReadLiveManifest(TDecompileStream& installer) {
+TResult<std::vector<std::string>> ReadLiveManifest(TDecompileStream& installer) {
     const std::int32_t manifest = EntryIndex(TInstallerEntry::LiveManifest);
     if (installer.Count() <= manifest) {
-        return {};
+        return std::vector<std::string>{};
     }
     // A list of a few file names; a claim of more is damage, not something to allocate for.
     if (installer.Size(manifest) > 65536) {
-        throw EReadError();
+        return ReadFailure();
     }
-    const std::unique_ptr<TMemoryStream> text = installer.GetStream(manifest, true);
-    const auto& bytes = text->Bytes();
-    std::vector<std::string> paths =
-        ParseLiveManifest(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    installer.RequireEntry(LiveFileEntryIndex(paths.size() - 1));
+    auto text = installer.GetStream(manifest, true);
+    TESSARY_TRY(text);
+    const auto& bytes = text.Value()->Bytes();
+    auto paths = ParseLiveManifest(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    TESSARY_TRY(paths);
+    TESSARY_TRY(installer.RequireEntry(LiveFileEntryIndex(paths.Value().size() - 1)));
     return paths;
 }
 
@@ -108,10 +108,10 @@ std::string LiveFilePath(const std::string& folder, const std::string& manifestP
     return path;
 }
 
-void ExtractInstallerEntry(TDecompileStream& installer, TInstallerEntry entry, const std::string& path,
-                           const TEntryProgress& progress) {
-    installer.RequireEntry(EntryIndex(entry));
-    installer.SaveEntryToFile(EntryIndex(entry), IsCompressedEntry(entry), path, progress);
+TStatus ExtractInstallerEntry(TDecompileStream& installer, TInstallerEntry entry, const std::string& path,
+                              const TEntryProgress& progress) {
+    TESSARY_TRY(installer.RequireEntry(EntryIndex(entry)));
+    return installer.SaveEntryToFile(EntryIndex(entry), IsCompressedEntry(entry), path, progress);
 }
 
 } // namespace tessary

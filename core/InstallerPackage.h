@@ -56,10 +56,10 @@ std::string LiveManifestText(const std::vector<std::string>& paths);
 // The paths of a manifest's text. Refuses ("Stream read error") a damaged list: an empty one, one that does not begin
 // with the host, an empty line, a path that is not relative and plain (absolute, a drive, "\\", "." or "..", a
 // name Windows would not keep as it is), or a path listed twice.
-std::vector<std::string> ParseLiveManifest(std::string_view text);
+TResult<std::vector<std::string>> ParseLiveManifest(std::string_view text);
 // The live files a package carries, checked as above: none when it ends before the manifest. A manifest that names
 // more files than the package holds is damaged.
-std::vector<std::string> ReadLiveManifest(TDecompileStream& installer);
+TResult<std::vector<std::string>> ReadLiveManifest(TDecompileStream& installer);
 // The package entry of the index-th path of the manifest.
 constexpr std::int32_t LiveFileEntryIndex(std::size_t index) {
     return EntryIndex(TInstallerEntry::LiveFirstFile) + static_cast<std::int32_t>(index);
@@ -71,8 +71,8 @@ std::string LiveFilePath(const std::string& folder, const std::string& manifestP
 
 // Writes one entry of an installer to path, whole or not at all, inflating it with its claims checked. An installer
 // that lacks the entry is damaged: "Stream read error". progress follows the bytes written.
-void ExtractInstallerEntry(TDecompileStream& installer, TInstallerEntry entry, const std::string& path,
-                           const TEntryProgress& progress = {});
+TStatus ExtractInstallerEntry(TDecompileStream& installer, TInstallerEntry entry, const std::string& path,
+                              const TEntryProgress& progress = {});
 
 // Writes an installer to a file: the entries in their order, compressed from their files as they are added, the
 // file replaced whole on Commit and left as it was when the writer is dropped before.

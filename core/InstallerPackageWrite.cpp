@@ -7,7 +7,9 @@ namespace tessary {
 
 TInstallerWriter::TInstallerWriter(const std::string& outputFile, TCompressOptions options)
     : FFile(std::make_unique<TReplacingFile>(outputFile)),
-      FPackage(std::make_unique<TCompileStream>(*FFile, std::move(options))) {}
+      FPackage(std::make_unique<TCompileStream>(*FFile, std::move(options))) {
+    Check(FFile->Status());
+}
 
 TInstallerWriter::~TInstallerWriter() = default;
 
@@ -16,6 +18,7 @@ void TInstallerWriter::Add(TInstallerEntry entry, const std::string& path) {
         throw std::logic_error("installer entries out of order");
     }
     TFileStream file(path, TFileStream::Mode::OpenReadShared);
+    Check(file.Status());
     FPackage->AddStream(file, IsCompressedEntry(entry));
 }
 
@@ -30,7 +33,7 @@ void TInstallerWriter::AddEmpty(TInstallerEntry entry) {
 void TInstallerWriter::AddLiveFiles(const std::vector<std::string>& paths, const std::string& folder) {
     const std::string text = LiveManifestText(paths);
     // What the installer would refuse is refused here, before it is packed.
-    ParseLiveManifest(text);
+    Check(ParseLiveManifest(text));
     if (FPackage->Count() != EntryIndex(TInstallerEntry::LiveManifest)) {
         throw std::logic_error("installer entries out of order");
     }
@@ -39,13 +42,14 @@ void TInstallerWriter::AddLiveFiles(const std::vector<std::string>& paths, const
     FPackage->AddStream(manifest, true);
     for (const auto& path : paths) {
         TFileStream file(LiveFilePath(folder, path), TFileStream::Mode::OpenReadShared);
+        Check(file.Status());
         FPackage->AddStream(file, true);
     }
 }
 
 void TInstallerWriter::Commit() {
     FPackage->Finish();
-    FFile->Commit();
+    Check(FFile->Commit());
 }
 
 } // namespace tessary

@@ -153,16 +153,16 @@ TPackageExtent FindPackageExtent(TStream& file) {
     return {table->Offset, true}; // signed, and the package in front of the table is damaged
 }
 
-void DropStaleCertificateEntry(TStream& image) {
+TStatus DropStaleCertificateEntry(TStream& image) {
     const auto table = CertificateTableOf(image);
     if (!table || table->Offset + table->Size <= image.Size()) {
-        return;
+        return {};
     }
     const std::uint8_t zeros[8] = {};
     image.SetPosition(table->EntryAt);
-    image.WriteBuffer(zeros, 8);
+    TESSARY_TRY(image.WriteBuffer(zeros, 8));
     image.SetPosition(table->ChecksumAt);
-    image.WriteBuffer(zeros, 4);
+    return image.WriteBuffer(zeros, 4);
 }
 
 } // namespace tessary

@@ -23,6 +23,6 @@ bool PackageFillsExtent(TStream& file, std::int64_t end);
 // The installer program copied out of a signed installer still names the certificate table, which stayed behind
 // at the end of the installer: such an entry, pointing past the end of image, is cleared together with the header
 // checksum, so that the copy is a plain unsigned program. An image without one is left as it is.
-void DropStaleCertificateEntry(TStream& image);
+TStatus DropStaleCertificateEntry(TStream& image);
 
 } // namespace tessary

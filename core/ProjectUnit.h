@@ -40,7 +40,7 @@ public:
     bool Loop = false;
 
     // Replaces every field with the project read from path. The work file is gone afterwards, failures included.
-    void LoadFromFile(const std::string& path);
+    TStatus LoadFromFile(const std::string& path);
     // Writes the project to path, creating or replacing it whole.
     void SaveToFile(const std::string& path);
 
@@ -48,7 +48,7 @@ public:
     std::string SettingsText() const;
 
 private:
-    void ReadSettings(const TIniReader& ini, std::size_t textSize);
+    TStatus ReadSettings(const TIniReader& ini, std::size_t textSize);
 };
 
 } // namespace tessary

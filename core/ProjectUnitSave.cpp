@@ -2,6 +2,7 @@
 #include "core/ProjectUnit.h"
 
 #include "core/CompileUnit.h"
+#include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/IniFile.h"
 
@@ -35,20 +36,21 @@ std::string TProject::SettingsText() const {
 void TProject::SaveToFile(const std::string& path) {
     TDeleteFileOnExit workFile(IniFileName);
 
-    WriteWholeFile(IniFileName, SettingsText());
+    Check(WriteWholeFile(IniFileName, SettingsText()));
     TMemoryStream license, text;
-    License.SaveToStream(license);
-    Text.SaveToStream(text);
+    Check(License.SaveToStream(license));
+    Check(Text.SaveToStream(text));
 
     TCompileStream package;
     {
         TFileStream settings(IniFileName, TFileStream::Mode::OpenReadShared);
+        Check(settings.Status());
         package.AddStream(settings, true);
     }
     package.AddStream(license, true);
     package.AddStream(text, true);
     TMemoryStream& bytes = package.Compile();
-    WriteWholeFile(path, bytes.Bytes().data(), bytes.Bytes().size());
+    Check(WriteWholeFile(path, bytes.Bytes().data(), bytes.Bytes().size()));
 }
 
 } // namespace tessary

@@ -1,6 +1,5 @@
 #include "core/Streams.h"
 
-#include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/SysUtils.h"
 
@@ -16,28 +15,34 @@ std::int64_t TStream::Size() {
     return size;
 }
 
-void TStream::ReadBuffer(void* buffer, std::int64_t count) {
+TStatus TStream::ReadBuffer(void* buffer, std::int64_t count) {
     if (count < 0 || (count > 0 && Read(buffer, count) != count)) {
-        throw EReadError();
+        return ReadFailure();
     }
+    return {};
 }
 
-void TStream::WriteBuffer(const void* buffer, std::int64_t count) {
-    if (count < 0 || (count > 0 && Write(buffer, count) != count)) {
-        throw EWriteError();
+TStatus TStream::WriteBuffer(const void* buffer, std::int64_t count) {
+    if (count < 0) {
+        return WriteFailure();
     }
+    if (count > 0 && Write(buffer, count) != count) {
+        return ShortWriteFailure();
+    }
+    return {};
 }
 
-void TStream::CopyFrom(TStream& source) {
+TStatus TStream::CopyFrom(TStream& source) {
     source.SetPosition(0);
     std::int64_t remaining = source.Size();
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(remaining, 1 << 20)));
     while (remaining > 0) {
         std::int64_t chunk = std::min<std::int64_t>(remaining, static_cast<std::int64_t>(buffer.size()));
-        source.ReadBuffer(buffer.data(), chunk);
-        WriteBuffer(buffer.data(), chunk);
+        TESSARY_TRY(source.ReadBuffer(buffer.data(), chunk));
+        TESSARY_TRY(WriteBuffer(buffer.data(), chunk));
         remaining -= chunk;
     }
+    return {};
 }
 
 std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
@@ -74,10 +79,11 @@ void TMemoryStream::Clear() {
     FPosition = 0;
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+TResult<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
     TFileStream file(path, TFileStream::Mode::OpenReadShared);
+    TESSARY_TRY(file.Status());
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
-    file.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    TESSARY_TRY(file.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size())));
     return bytes;
 }
 
@@ -85,14 +91,16 @@ TReplacingFile::TReplacingFile(const std::string& path) : FPath(path) {
     // Beside the target, so that the final rename stays on one volume; a short name, so that it fits wherever the
     // target's own name does.
     FTemporary = NewTemporaryPath(ExtractFilePath(path) + "~", ".tmp");
-    try {
-        FFile = std::make_unique<TFileStream>(FTemporary, TFileStream::Mode::CreateNew);
-    } catch (const EFCreateError& e) {
-        const std::string prefix = EFCreateError(FTemporary, "").Message();
-        const std::string message = e.Message();
-        throw EFCreateError(path,
-                            message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message);
+    auto file = std::make_unique<TFileStream>(FTemporary, TFileStream::Mode::CreateNew);
+    if (!file->Status()) {
+        // Told with the target's name: the temporary one means nothing to the user.
+        const std::string prefix = CreateFailure(FTemporary, "").Message;
+        const std::string& message = file->Status().Message();
+        FStatus = CreateFailure(path, message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size())
+                                                                                     : message);
+        return;
     }
+    FFile = std::move(file);
 }
 
 TReplacingFile::~TReplacingFile() {
@@ -108,11 +116,13 @@ std::int64_t TReplacingFile::Read(void*, std::int64_t) {
 
 std::int64_t TReplacingFile::Write(const void* buffer, std::int64_t count) {
     if (!FFile) {
-        throw EWriteError();
+        return 0;
     }
     const std::int64_t n = FFile->Write(buffer, count);
     if (n != count && count > 0) {
-        throw EFCreateError(FPath, LastSystemErrorMessage());
+        FStatus = CreateFailure(FPath, LastSystemErrorMessage());
+        FFile.reset();
+        RemoveFile(FTemporary);
     }
     return n;
 }
@@ -121,26 +131,28 @@ std::int64_t TReplacingFile::Seek(std::int64_t offset, TSeekOrigin origin) {
     return FFile ? FFile->Seek(offset, origin) : -1;
 }
 
-void TReplacingFile::Commit() {
+TStatus TReplacingFile::Commit() {
     if (!FFile) {
-        throw EWriteError();
+        return FStatus ? TStatus(WriteFailure()) : FStatus;
     }
     // Written out before the rename, so that a crash leaves the old file or the new one, never a torn one.
     if (!FFile->Flush()) {
-        throw EFCreateError(FPath, LastSystemErrorMessage());
+        return CreateFailure(FPath, LastSystemErrorMessage());
     }
     FFile.reset();
     if (!ReplaceFileWith(FTemporary, FPath)) {
         const std::string reason = LastSystemErrorMessage();
         RemoveFile(FTemporary);
-        throw EFCreateError(FPath, reason);
+        return CreateFailure(FPath, reason);
     }
+    return {};
 }
 
-void WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
+TStatus WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
     TReplacingFile file(path);
-    file.WriteBuffer(data, static_cast<std::int64_t>(size));
-    file.Commit();
+    TESSARY_TRY(file.Status());
+    TESSARY_TRY(file.WriteBuffer(data, static_cast<std::int64_t>(size)));
+    return file.Commit();
 }
 
 } // namespace tessary

@@ -1,6 +1,8 @@
 // A small stream layer: readable, seekable byte streams in memory and on disk.
 #pragma once
 
+#include "core/Failure.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,11 +29,16 @@ public:
     void SetPosition(std::int64_t pos) { Seek(pos, TSeekOrigin::Begin); }
     virtual std::int64_t Size();
 
-    // All or nothing: throw EReadError / EWriteError when fewer bytes move.
-    void ReadBuffer(void* buffer, std::int64_t count);
-    void WriteBuffer(const void* buffer, std::int64_t count);
+    // All or nothing: "Stream read error" / "Stream write error" (or the stream's own reason, see ShortWriteFailure)
+    // when fewer bytes move.
+    TStatus ReadBuffer(void* buffer, std::int64_t count);
+    TStatus WriteBuffer(const void* buffer, std::int64_t count);
     // Copies the whole source, from its first byte, to this stream's position.
-    void CopyFrom(TStream& source);
+    TStatus CopyFrom(TStream& source);
+
+protected:
+    // Why the last Write took fewer bytes than it was given.
+    virtual TFailure ShortWriteFailure() { return WriteFailure(); }
 };
 
 class TMemoryStream : public TStream {
@@ -61,8 +68,10 @@ public:
         CreateNew,      // created for writing; fails when the name exists already
     };
 
-    // Throws EFOpenError / EFCreateError with the path and the system's reason.
+    // A file that cannot be opened or created leaves a stream that moves no bytes, and Status says why ("Cannot
+    // open file" / "Cannot create file" with the path and the system's reason): check it before use.
     TFileStream(const std::string& path, Mode mode);
+    const TStatus& Status() const { return FStatus; }
     ~TFileStream() override;
 
     std::int64_t Read(void* buffer, std::int64_t count) override;
@@ -74,43 +83,49 @@ public:
     bool Flush();
     // A second stream on the same open file, for a reader that outlives the caller's stream. Reads through either
     // move the one shared position, so each reader seeks before it reads.
-    std::unique_ptr<TFileStream> Duplicate() const;
+    TResult<std::unique_ptr<TFileStream>> Duplicate() const;
 
 private:
     struct Handle;
     TFileStream(std::string path, std::unique_ptr<Handle> handle);
     std::string FFileName;
     std::unique_ptr<Handle> FHandle;
+    TStatus FStatus;
 };
 
 // A file written whole or not at all. The bytes go to a temporary file in the target's folder, which replaces the
 // target in one step on Commit (after being flushed to the disk). Destroyed without Commit, it removes the temporary
-// file and the target stays as it was. A failure to create or write throws EFCreateError with the target's path and
-// the system's reason. Write-only.
+// file and the target stays as it was. A failure to create or write is "Cannot create file" with the target's path
+// and the system's reason: from Status after construction, from WriteBuffer and from Commit. Write-only.
 class TReplacingFile : public TStream {
 public:
     explicit TReplacingFile(const std::string& path);
+    const TStatus& Status() const { return FStatus; }
     ~TReplacingFile() override;
 
     std::int64_t Read(void* buffer, std::int64_t count) override;
     std::int64_t Write(const void* buffer, std::int64_t count) override;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
 
-    void Commit();
+    TStatus Commit();
     const std::string& FileName() const { return FPath; }
     const std::string& TemporaryName() const { return FTemporary; }
+
+protected:
+    TFailure ShortWriteFailure() override { return FStatus.Failure(); }
 
 private:
     std::string FPath;
     std::string FTemporary;
     std::unique_ptr<TFileStream> FFile;
+    TStatus FStatus;
 };
 
 // Whole-file helpers on top of the streams. WriteWholeFile replaces the file whole or leaves it untouched.
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
-void WriteWholeFile(const std::string& path, const void* data, std::size_t size);
-inline void WriteWholeFile(const std::string& path, const std::string& text) {
-    WriteWholeFile(path, text.data(), text.size());
+TResult<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
+TStatus WriteWholeFile(const std::string& path, const void* data, std::size_t size);
+inline TStatus WriteWholeFile(const std::string& path, const std::string& text) {
+    return WriteWholeFile(path, text.data(), text.size());
 }
 
 } // namespace tessary

@@ -38,15 +38,16 @@ void TStringList::SetText(std::string_view text) {
     }
 }
 
-void TStringList::LoadFromStream(TStream& stream) {
+TStatus TStringList::LoadFromStream(TStream& stream) {
     TMemoryStream copy;
-    copy.CopyFrom(stream);
+    TESSARY_TRY(copy.CopyFrom(stream));
     SetText(copy.AsString());
+    return {};
 }
 
-void TStringList::SaveToStream(TStream& stream) const {
+TStatus TStringList::SaveToStream(TStream& stream) const {
     std::string t = Text();
-    stream.WriteBuffer(t.data(), static_cast<std::int64_t>(t.size()));
+    return stream.WriteBuffer(t.data(), static_cast<std::int64_t>(t.size()));
 }
 
 } // namespace tessary

@@ -1,6 +1,8 @@
 // A list of lines, and its text form: every line followed by CR LF.
 #pragma once
 
+#include "core/Failure.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +31,8 @@ public:
     void SetText(std::string_view text);
 
     // Reads the whole stream from its first byte; writes the text at the stream's position.
-    void LoadFromStream(TStream& stream);
-    void SaveToStream(TStream& stream) const;
+    TStatus LoadFromStream(TStream& stream);
+    TStatus SaveToStream(TStream& stream) const;
 };
 
 } // namespace tessary

@@ -48,13 +48,13 @@ public:
     // The user's temporary folder, ending with the path delimiter.
     std::string GetTempDirectory();
     // The folder of a kind, ending with a delimiter, or empty (so is any number past the last kind).
-    std::string GetSystemPath(TSystemFolder kind);
+    TResult<std::string> GetSystemPath(TSystemFolder kind);
     std::string GetWindowsPath();
     // The shell's special folder with CSIDL number folder; owner is the window handle given to the shell.
     std::string GetCacheDirectory(std::int32_t folder, std::uintptr_t owner);
     // Appends every file below folder (given without a trailing delimiter), depth first, upper-cased a-z.
     void FindAll(const std::string& folder, TStringList& list);
-    void SetDefaultScreensaver(const std::string& path);
+    TStatus SetDefaultScreensaver(const std::string& path);
 
     // Lets a long FindAll keep the window responsive; the application sets it.
     static inline std::function<void()> ProcessMessages;

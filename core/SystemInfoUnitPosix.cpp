@@ -1,7 +1,6 @@
 // Linux stand-ins for the Windows folders, from what the callers need: XDG user folders and $TMPDIR.
 #include "core/SystemInfoUnit.h"
 
-#include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
@@ -37,13 +36,11 @@ std::string XdgUserDir(const char* key) {
     if (config.empty() || !FileExists(config + "/user-dirs.dirs")) {
         return std::string();
     }
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes = ReadWholeFile(config + "/user-dirs.dirs");
-    } catch (const Exception&) {
+    const TResult<std::vector<std::uint8_t>> bytes = ReadWholeFile(config + "/user-dirs.dirs");
+    if (!bytes) {
         return std::string();
     }
-    std::string text(bytes.begin(), bytes.end());
+    std::string text(bytes.Value().begin(), bytes.Value().end());
     std::string value;
     TStringList lines;
     lines.SetText(text);
@@ -86,7 +83,7 @@ std::string TSystemInfo::GetTempDirectory() {
     return IncludeTrailingDelimiter(t.empty() ? "/tmp" : t);
 }
 
-std::string TSystemInfo::GetSystemPath(TSystemFolder kind) {
+TResult<std::string> TSystemInfo::GetSystemPath(TSystemFolder kind) {
     std::string result;
     switch (kind) {
     case TSystemFolder::Desktop:
@@ -120,8 +117,8 @@ std::string TSystemInfo::GetCacheDirectory(std::int32_t, std::uintptr_t) {
     return std::string();
 }
 
-void TSystemInfo::SetDefaultScreensaver(const std::string&) {
-    throw EOSError("Unable to write to system.ini");
+TStatus TSystemInfo::SetDefaultScreensaver(const std::string&) {
+    return SystemFailure("Unable to write to system.ini");
 }
 
 } // namespace tessary

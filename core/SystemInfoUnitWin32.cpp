@@ -1,6 +1,5 @@
 #include "core/SystemInfoUnit.h"
 
-#include "core/Exceptions.h"
 #include "core/HandlesWin32.h"
 #include "core/SysUtils.h"
 
@@ -32,7 +31,7 @@ TRegKey OpenKey(HKEY root, const char* path) {
     return key;
 }
 
-std::string ReadString(const TRegKey& key, const char* name) {
+TResult<std::string> ReadString(const TRegKey& key, const char* name) {
     if (!key) {
         return std::string();
     }
@@ -41,7 +40,7 @@ std::string ReadString(const TRegKey& key, const char* name) {
         return std::string();
     }
     if (type != REG_SZ && type != REG_EXPAND_SZ) {
-        throw EOSError(std::string("Invalid data type for '") + name + "'");
+        return SystemFailure(std::string("Invalid data type for '") + name + "'");
     }
     std::vector<char> buffer(size + 1, '\0');
     if (::RegQueryValueExA(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
@@ -77,7 +76,7 @@ std::string TSystemInfo::GetTempDirectory() {
     return std::string(buffer, n < sizeof buffer ? n : 0);
 }
 
-std::string TSystemInfo::GetSystemPath(TSystemFolder kind) {
+TResult<std::string> TSystemInfo::GetSystemPath(TSystemFolder kind) {
     // The tables are in the order of the kinds' numbers.
     const auto number = static_cast<std::uint8_t>(kind);
     const auto firstMachine = static_cast<std::uint8_t>(TSystemFolder::ProgramFiles);
@@ -85,7 +84,9 @@ std::string TSystemInfo::GetSystemPath(TSystemFolder kind) {
     {
         TRegKey user = OpenKey(HKEY_CURRENT_USER, ShellFoldersKey);
         if (kind <= TSystemFolder::LocalAppData) {
-            result = ReadString(user, UserValues[number]);
+            TResult<std::string> value = ReadString(user, UserValues[number]);
+            TESSARY_TRY(value);
+            result = std::move(value).Value();
         } else if (kind == TSystemFolder::Windows) {
             result = GetWindowsPath();
             if (!result.empty()) {
@@ -100,7 +101,9 @@ std::string TSystemInfo::GetSystemPath(TSystemFolder kind) {
         }
         TRegKey machine = OpenKey(HKEY_LOCAL_MACHINE, MachineSettingsKey);
         if (kind >= TSystemFolder::ProgramFiles && kind <= TSystemFolder::Wallpapers) {
-            result = ReadString(machine, MachineValues[number - firstMachine]);
+            TResult<std::string> value = ReadString(machine, MachineValues[number - firstMachine]);
+            TESSARY_TRY(value);
+            result = std::move(value).Value();
         }
     }
     if (!result.empty() && result.back() != '\\') {
@@ -123,15 +126,16 @@ std::string TSystemInfo::GetCacheDirectory(std::int32_t folder, std::uintptr_t o
     return buffer;
 }
 
-void TSystemInfo::SetDefaultScreensaver(const std::string& path) {
+TStatus TSystemInfo::SetDefaultScreensaver(const std::string& path) {
     const std::string iniFile = GetWindowsPath() + "system.ini";
     char shortPath[MAX_PATH + 1] = {};
     DWORD n = ::GetShortPathNameA(path.c_str(), shortPath, MAX_PATH + 1);
     std::string shortForm(shortPath, n <= MAX_PATH ? n : 0);
     if (!::WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", shortForm.c_str(), iniFile.c_str())) {
-        throw EOSError("Unable to write to " + iniFile);
+        return SystemFailure("Unable to write to " + iniFile);
     }
     ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, iniFile.c_str()); // flush
+    return {};
 }
 
 } // namespace tessary

@@ -2,7 +2,6 @@
 
 #include "core/ClassIds.h"
 #include "core/DecompileUnit.h"
-#include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/InstallerPackage.h"
 #include "core/PackageEnd.h"
@@ -20,10 +19,10 @@ namespace tessary {
 namespace {
 // Writes one entry to path. While it is written the bar moves from its position before the step towards the one
 // after it in proportion to the bytes written; the step's own positions are set by the caller.
-void SaveEntry(TDecompileStream& package, TInstallerEntry entry, const std::string& path, IInstallServices& services,
-               int from, int to) {
+TStatus SaveEntry(TDecompileStream& package, TInstallerEntry entry, const std::string& path, IInstallServices& services,
+                  int from, int to) {
     int shown = from;
-    ExtractInstallerEntry(package, entry, path, [&](std::int64_t done, std::int64_t total) {
+    return ExtractInstallerEntry(package, entry, path, [&](std::int64_t done, std::int64_t total) {
         const int position = from + static_cast<int>((to - from) * done / std::max<std::int64_t>(total, 1));
         if (position > shown && position < to) {
             shown = position;
@@ -63,15 +62,16 @@ public:
         }
     }
     // Before a file is written; a new one is taken back on failure, even when only half of it was written.
-    void File(const std::string& path) {
+    TStatus File(const std::string& path) {
         TFile file{path, ""};
         if (FileExists(path)) {
             file.Aside = NewTemporaryPath(path + ".", ".old");
             if (!ReplaceFileWith(path, file.Aside)) {
-                throw EFCreateError(path, LastSystemErrorMessage());
+                return CreateFailure(path, LastSystemErrorMessage());
             }
         }
         FFiles.push_back(file);
+        return {};
     }
     void Keep() { FKeep = true; }
 
@@ -90,12 +90,15 @@ std::optional<TUninstallRecord> EarlierRecord(const std::string& path) {
     if (!FileExists(path)) {
         return std::nullopt;
     }
-    try {
-        const std::vector<std::uint8_t> text = ReadWholeFile(path);
-        return ParseUninstallRecord(std::string(text.begin(), text.end()));
-    } catch (const std::exception&) {
+    const TResult<std::vector<std::uint8_t>> text = ReadWholeFile(path);
+    if (!text) {
         return std::nullopt;
     }
+    TResult<TUninstallRecord> record = ParseUninstallRecord(std::string(text.Value().begin(), text.Value().end()));
+    if (!record) {
+        return std::nullopt;
+    }
+    return std::move(record).Value();
 }
 } // namespace
 
@@ -103,20 +106,23 @@ std::string InvalidTitleMessage(const std::string& title) {
     return "The wallpaper title \"" + title + "\" cannot be used as a folder name.\r\n" + InvalidFileNameMessage;
 }
 
-TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& package,
-                                  const std::string& documentsFolder, IInstallServices& services) {
+TResult<TInstallResult> RunInstallSequence(const TProject& project, TDecompileStream& package,
+                                           const std::string& documentsFolder, IInstallServices& services) {
     const std::string& title = project.FileTitle;
     // The title names a folder and a file: anything that could lead out of the base folder is refused up front.
     if (!IsPlainFileName(title)) {
-        throw Exception(InvalidTitleMessage(title));
+        return GeneralFailure(InvalidTitleMessage(title));
     }
     if (documentsFolder.empty()) {
-        throw Exception(NoDocumentsFolderMessage);
+        return GeneralFailure(NoDocumentsFolderMessage);
     }
     const bool video = IsFlashVideo(project.FlashFiles.Empty() ? std::string() : project.FlashFiles[0]);
     // A damaged list of live files is a damaged installer: refused before anything is written.
     ILiveSystem* live = services.Uninstall().Live();
-    const std::vector<std::string> liveFiles = live ? ReadLiveManifest(package) : std::vector<std::string>{};
+    const TResult<std::vector<std::string>> manifest =
+        live ? ReadLiveManifest(package) : TResult<std::vector<std::string>>(std::vector<std::string>{});
+    TESSARY_TRY(manifest);
+    const std::vector<std::string>& liveFiles = manifest.Value();
 
     TInstallResult result;
     TInstallUndo undo;
@@ -130,20 +136,21 @@ TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& pac
     services.SetProgress(10);
     services.Pause(300);
 
-    const auto save = [&](TInstallerEntry entry, int from = 0, int to = 0) {
+    const auto save = [&](TInstallerEntry entry, int from = 0, int to = 0) -> TStatus {
         const std::string name = InstalledFileName(entry, video);
-        undo.File(folder + name);
-        SaveEntry(package, entry, folder + name, services, from, to);
+        TESSARY_TRY(undo.File(folder + name));
+        TESSARY_TRY(SaveEntry(package, entry, folder + name, services, from, to));
         result.Files.push_back(name);
         bytes += static_cast<std::uint64_t>(package.Size(EntryIndex(entry)));
+        return {};
     };
 
     result.PagePath = folder + title + ".htm";
     {
         const TStringList page = BuildWallpaperPage(project, video);
         const std::string text = page.Text();
-        undo.File(result.PagePath);
-        WriteWholeFile(result.PagePath, text);
+        TESSARY_TRY(undo.File(result.PagePath));
+        TESSARY_TRY(WriteWholeFile(result.PagePath, text));
         result.Files.push_back(title + ".htm");
         bytes += text.size();
     }
@@ -152,23 +159,23 @@ TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& pac
     services.Pause(1000);
 
     if (video) {
-        save(TInstallerEntry::Script);
-        save(TInstallerEntry::Player);
+        TESSARY_TRY(save(TInstallerEntry::Script));
+        TESSARY_TRY(save(TInstallerEntry::Player));
         services.SetProgress(50);
         services.Pause(1000);
-        save(TInstallerEntry::Movie, 50, 80);
+        TESSARY_TRY(save(TInstallerEntry::Movie, 50, 80));
     } else {
-        save(TInstallerEntry::Movie, 20, 80);
+        TESSARY_TRY(save(TInstallerEntry::Movie, 20, 80));
     }
     {
         // Entry 0 is this very program, stored as it is: it serves again as the uninstaller.
         const std::string path = folder + UninstallerFileName;
-        undo.File(path);
+        TESSARY_TRY(undo.File(path));
         // A signed installer's program names the certificate table that stays behind in the installer.
         TMemoryStream program;
-        package.CopyEntryTo(EntryIndex(TInstallerEntry::Program), false, program);
-        DropStaleCertificateEntry(program);
-        WriteWholeFile(path, program.Bytes().data(), program.Bytes().size());
+        TESSARY_TRY(package.CopyEntryTo(EntryIndex(TInstallerEntry::Program), false, program));
+        TESSARY_TRY(DropStaleCertificateEntry(program));
+        TESSARY_TRY(WriteWholeFile(path, program.Bytes().data(), program.Bytes().size()));
         result.Files.push_back(UninstallerFileName);
         bytes += static_cast<std::uint64_t>(package.Size(EntryIndex(TInstallerEntry::Program)));
     }
@@ -205,11 +212,11 @@ TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& pac
     {
         const std::string recordPath = folder + UninstallRecordFileName;
         const std::string text = UninstallRecordText(record);
-        undo.File(recordPath);
-        WriteWholeFile(recordPath, text);
+        TESSARY_TRY(undo.File(recordPath));
+        TESSARY_TRY(WriteWholeFile(recordPath, text));
         bytes += text.size();
     }
-    services.Uninstall().WriteRegistration(record.Key, UninstallRegistration(title, result.Folder, bytes));
+    TESSARY_TRY(services.Uninstall().WriteRegistration(record.Key, UninstallRegistration(title, result.Folder, bytes)));
     undo.Keep();
 
     // Active Desktop first, as always; what went wrong waits until the live wallpaper has had its turn.
@@ -232,7 +239,10 @@ TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& pac
         }
     }
     if (!liveFiles.empty()) {
-        result.Live = InstallLiveWallpaper(package, liveFiles, base + PathDelim, result.PagePath, *live);
+        TResult<TLiveOutcome> outcome =
+            InstallLiveWallpaper(package, liveFiles, base + PathDelim, result.PagePath, *live);
+        TESSARY_TRY(outcome);
+        result.Live = std::move(outcome).Value();
         if (!result.Live.Plays() && !result.WallpaperSet) {
             live->SetDesktopColour(project.BackgroundColor);
             result.Live.DesktopColourSet = true;
@@ -241,7 +251,7 @@ TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& pac
     }
     if (!result.Live.Plays()) {
         if (!notApplied.empty()) {
-            throw EWallpaperNotApplied(notApplied);
+            return TFailure{TFailureKind::WallpaperNotApplied, notApplied};
         }
         if (!warning.empty()) {
             services.Warning(warning);

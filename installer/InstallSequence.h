@@ -3,7 +3,7 @@
 // silent mode drives it without them.
 #pragma once
 
-#include "core/Exceptions.h"
+#include "core/Failure.h"
 #include "installer/ActiveDesktop.h"
 #include "installer/LiveWallpaper.h"
 #include "installer/Uninstall.h"
@@ -33,13 +33,6 @@ public:
     virtual void LiveResult(const TLiveOutcome& outcome) { (void)outcome; }
 };
 
-// The Active Desktop object could not be created or lacks its interface. Unlike every other failure the files stay
-// (and the uninstall is registered): they are the wallpaper, which the user may still choose by hand.
-class EWallpaperNotApplied : public EOSError {
-public:
-    explicit EWallpaperNotApplied(const std::string& message) : EOSError(message) {}
-};
-
 // Without a documents folder the wallpaper would land wherever the installer happens to run.
 inline constexpr const char* NoDocumentsFolderMessage =
     "Setup cannot find your Documents folder, so there is nowhere to install the wallpaper.";
@@ -57,16 +50,17 @@ std::string InvalidTitleMessage(const std::string& title);
 
 // documentsFolder ends with a delimiter; an empty one is refused before anything is written. Besides the page and
 // the movie files the install writes the uninstaller and its record and registers the uninstall.
-// Failures throw: the title refused before anything is written, a file that cannot be created, a damaged entry, a
+// Failures stop it: the title refused before anything is written, a file that cannot be created, a damaged entry, a
 // registration that cannot be written: then the files and folders this run created are removed again (a replaced
 // file stays as it was). An Active Desktop object that cannot be created ("%s, ClassID: %s") or lacks the interface
-// ("Interface not supported") throws EWallpaperNotApplied with every file in place. A failing SetWallpaper or
-// ApplyChanges goes to Warning and the install completes.
+// ("Interface not supported") is the failure WallpaperNotApplied, which unlike every other leaves every file in place
+// and the uninstall registered: they are the wallpaper, which the user may still choose by hand. A failing
+// SetWallpaper or ApplyChanges goes to Warning and the install completes.
 // When the package carries the live wallpaper and the uninstall system offers its side of the machine, the live
 // step follows the Active Desktop step (InstallLiveWallpaper). A live wallpaper that plays makes an Active Desktop
-// failure no failure: no warning, no exception. One that cannot play while Active Desktop failed too makes the
+// failure no failure: no warning, no failure. One that cannot play while Active Desktop failed too makes the
 // project's background colour the desktop's colour.
-TInstallResult RunInstallSequence(const TProject& project, TDecompileStream& package,
-                                  const std::string& documentsFolder, IInstallServices& services);
+TResult<TInstallResult> RunInstallSequence(const TProject& project, TDecompileStream& package,
+                                           const std::string& documentsFolder, IInstallServices& services);
 
 } // namespace tessary

@@ -143,13 +143,11 @@ void TInstallerForm::FormShow() {
     const std::string tempFolder = FSystemInfo->GetTempDirectory();
     FProject = std::make_unique<TProject>(NewTemporaryPath(tempFolder));
     FPackage = std::make_unique<TDecompileStream>();
-    try {
-        LoadOwnPackage(FPlatform.ModuleFileName(), tempFolder, *FPackage, *FProject);
-    } catch (const std::exception& error) {
+    if (const TStatus loaded = LoadOwnPackage(FPlatform.ModuleFileName(), tempFolder, *FPackage, *FProject); !loaded) {
         // Nothing to install from: one box says why, and the program ends without showing the wizard.
         FPackage.reset();
         FProject.reset();
-        Application().ShowException(error);
+        Application().ShowError(loaded.Message());
         Close();
         return;
     }
@@ -210,13 +208,12 @@ void TInstallerForm::TimerTimer() {
         return;
     }
     TWizardInstallServices services(*this, FPlatform);
-    try {
-        RunInstallSequence(*FProject, *FPackage, FSystemInfo->GetSystemPath(TSystemFolder::Documents), services);
-    } catch (const EWallpaperNotApplied& error) {
+    const TStatus installed = Install(services);
+    if (installed.Kind() == TFailureKind::WallpaperNotApplied) {
         // The files are in place: the finish page tells the user to choose the wallpaper by hand.
-        Application().ShowException(error);
-    } catch (const std::exception& error) {
-        Application().ShowException(error);
+        Application().ShowError(installed.Message());
+    } else if (!installed) {
+        Application().ShowError(installed.Message());
         ShowFailurePage();
         return;
     }
@@ -231,6 +228,12 @@ void TInstallerForm::TimerTimer() {
         }
     }
     PageControl.SetActivePage(FinishSheet);
+}
+
+TStatus TInstallerForm::Install(IInstallServices& services) {
+    const TResult<std::string> documents = FSystemInfo->GetSystemPath(TSystemFolder::Documents);
+    TESSARY_TRY(documents);
+    return RunInstallSequence(*FProject, *FPackage, documents.Value(), services).Status();
 }
 
 void TInstallerForm::ShowFailurePage() {

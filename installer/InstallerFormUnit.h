@@ -17,6 +17,8 @@
 namespace tessary {
 
 // What the window needs of the machine beyond the toolkit; tests put recording stand-ins in.
+class IInstallServices;
+
 class IInstallerPlatform {
 public:
     virtual ~IInstallerPlatform() = default;
@@ -93,6 +95,8 @@ public:
     void FinishBtnClick();
     void ConfirmExit();
     // The finish page saying that nothing was installed, with Finish as the way out.
+    // The install into the documents folder, with its failure if it has one.
+    TStatus Install(IInstallServices& services);
     void ShowFailurePage();
 
     static std::string ColorToHtmlHex(TColor color);

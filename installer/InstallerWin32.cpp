@@ -9,7 +9,6 @@
 
 #include <windows.h>
 
-#include <exception>
 #include <string>
 
 using namespace tessary;
@@ -95,14 +94,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
         return RunUninstall(OwnFileName(), &ui, options.LogFile, *uninstall, *activeDesktop);
     }
     application.SetTitle("Installer");
-    try {
-        TWin32InstallerPlatform installerPlatform;
-        // The wizard has no owner, so it carries the program's task-bar button itself.
-        TInstallerForm form(application, installerPlatform);
-        application.Run(form);
-    } catch (const std::exception& error) {
-        application.ShowException(error);
-        return 1;
-    }
+    TWin32InstallerPlatform installerPlatform;
+    // The wizard has no owner, so it carries the program's task-bar button itself.
+    TInstallerForm form(application, installerPlatform);
+    application.Run(form);
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "installer/LiveWallpaper.h"
 
 #include "core/DecompileUnit.h"
-#include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/InstallerPackage.h"
 #include "core/Streams.h"
@@ -33,6 +32,7 @@ public:
     }
     std::int64_t Seek(std::int64_t, TSeekOrigin) override { return 0; }
     bool Same() { return FSame && FFile.Read(&FLast, 1) == 0; }
+    bool Opened() const { return static_cast<bool>(FFile.Status()); }
 
 private:
     TFileStream FFile;
@@ -44,13 +44,8 @@ bool SameContent(TDecompileStream& package, std::int32_t entry, const std::strin
     if (!IsRegularFile(path) || FileStatus(path).Size != package.Size(entry)) {
         return false;
     }
-    try {
-        TSameAsFile compare(path);
-        package.CopyEntryTo(entry, true, compare);
-        return compare.Same();
-    } catch (const Exception&) {
-        return false;
-    }
+    TSameAsFile compare(path);
+    return compare.Opened() && package.CopyEntryTo(entry, true, compare) && compare.Same();
 }
 
 bool SamePage(const std::string& a, const std::string& b) {
@@ -79,46 +74,53 @@ std::string LiveNotShownMessage(const std::string& reason) {
     return "The moving wallpaper cannot be shown, because " + reason + ".";
 }
 
-TLiveOutcome InstallLiveWallpaper(TDecompileStream& package, const std::vector<std::string>& manifest,
-                                  const std::string& base, const std::string& page, ILiveSystem& live) {
+namespace {
+// The files that differ written, and page made the one shown.
+TStatus WriteLiveFiles(TDecompileStream& package, const std::vector<std::string>& manifest, const std::string& base,
+                       const std::string& page, ILiveSystem& live) {
+    for (const auto& folder : LiveManifestFolders(manifest)) {
+        const std::string path = LiveFilePath(base, folder);
+        if (!DirectoryExists(path) && !CreateDir(path)) {
+            return CreateFailure(path, LastSystemErrorMessage());
+        }
+    }
+    for (std::size_t i = 0; i < manifest.size(); ++i) {
+        const std::string path = LiveFilePath(base, manifest[i]);
+        const std::int32_t entry = LiveFileEntryIndex(i);
+        if (SameContent(package, entry, path)) {
+            continue;
+        }
+        // A running host holds its file: it is asked to end before its file is replaced.
+        if (i == 0 && FileExists(path)) {
+            live.RunAndWait(path, "--quit");
+        }
+        TESSARY_TRY(package.SaveEntryToFile(entry, true, path));
+    }
+    std::vector<std::string> history = live.ReadHistory();
+    const std::optional<std::string> shown = live.ReadPage();
+    if (shown && !SamePage(*shown, page)) {
+        Without(history, *shown);
+        history.push_back(*shown);
+    }
+    Without(history, page);
+    return live.WritePages(page, history);
+}
+} // namespace
+
+TResult<TLiveOutcome> InstallLiveWallpaper(TDecompileStream& package, const std::vector<std::string>& manifest,
+                                           const std::string& base, const std::string& page, ILiveSystem& live) {
     TLiveOutcome outcome;
     const std::string host = base + LiveHostFileName;
-    try {
-        for (const auto& folder : LiveManifestFolders(manifest)) {
-            const std::string path = LiveFilePath(base, folder);
-            if (!DirectoryExists(path) && !CreateDir(path)) {
-                throw EFCreateError(path, LastSystemErrorMessage());
-            }
-        }
-        for (std::size_t i = 0; i < manifest.size(); ++i) {
-            const std::string path = LiveFilePath(base, manifest[i]);
-            const std::int32_t entry = LiveFileEntryIndex(i);
-            if (SameContent(package, entry, path)) {
-                continue;
-            }
-            // A running host holds its file: it is asked to end before its file is replaced.
-            if (i == 0 && FileExists(path)) {
-                live.RunAndWait(path, "--quit");
-            }
-            package.SaveEntryToFile(entry, true, path);
-        }
-        std::vector<std::string> history = live.ReadHistory();
-        const std::optional<std::string> shown = live.ReadPage();
-        if (shown && !SamePage(*shown, page)) {
-            Without(history, *shown);
-            history.push_back(*shown);
-        }
-        Without(history, page);
-        live.WritePages(page, history);
-    } catch (const std::exception& error) {
+    if (const TStatus written = WriteLiveFiles(package, manifest, base, page, live); !written) {
         outcome.Kind = TLiveOutcome::TKind::Failed;
-        outcome.Reason = LiveNotShownMessage(std::string("Setup could not install its player: ") + error.what());
+        outcome.Reason = LiveNotShownMessage("Setup could not install its player: " + written.Message());
         return outcome;
     }
 
     const int check = live.RunAndWait(host, "--check");
     if (check == LiveCheckPlays) {
-        live.WriteRunValue(Quoted(host));
+        // Unlike the files, a Run value that cannot be written fails the install.
+        TESSARY_TRY(live.WriteRunValue(Quoted(host)));
         if (live.Start(host)) {
             outcome.Kind = TLiveOutcome::TKind::Playing;
             return outcome;
@@ -137,8 +139,8 @@ TLiveOutcome InstallLiveWallpaper(TDecompileStream& package, const std::vector<s
     return outcome;
 }
 
-void UninstallLiveWallpaper(const std::vector<std::string>& manifest, const std::string& base, const std::string& page,
-                            ILiveSystem& live, std::vector<std::string>& log) {
+TStatus UninstallLiveWallpaper(const std::vector<std::string>& manifest, const std::string& base,
+                               const std::string& page, ILiveSystem& live, std::vector<std::string>& log) {
     const std::string host = base + LiveHostFileName;
     std::vector<std::string> history = live.ReadHistory();
     Without(history, page);
@@ -155,12 +157,12 @@ void UninstallLiveWallpaper(const std::vector<std::string>& manifest, const std:
     }
     if (shown) {
         Without(history, *shown);
-        live.WritePages(*shown, history);
+        TESSARY_TRY(live.WritePages(*shown, history));
         if (FileExists(host)) {
             live.Start(host); // a running host re-reads the page; otherwise it starts with it
         }
         log.push_back("Live wallpaper: " + *shown);
-        return;
+        return {};
     }
     if (FileExists(host)) {
         live.RunAndWait(host, "--quit");
@@ -175,6 +177,7 @@ void UninstallLiveWallpaper(const std::vector<std::string>& manifest, const std:
         RemoveEmptyDir(LiveFilePath(base, *it));
     }
     log.push_back("Live wallpaper removed");
+    return {};
 }
 
 } // namespace tessary

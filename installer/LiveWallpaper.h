@@ -4,6 +4,8 @@
 // starts it; the uninstall switches the host to the wallpaper installed before, or takes the host away with the last.
 #pragma once
 
+#include "core/Failure.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,12 +31,12 @@ public:
     // The Live key's Page (none when missing) and History (oldest first).
     virtual std::optional<std::string> ReadPage() = 0;
     virtual std::vector<std::string> ReadHistory() = 0;
-    // Writes both values; throws EOSError.
-    virtual void WritePages(const std::string& page, const std::vector<std::string>& history) = 0;
+    // Writes both values; a refusal is a System failure with the system's text.
+    virtual TStatus WritePages(const std::string& page, const std::vector<std::string>& history) = 0;
     // Removes the whole Live key.
     virtual void RemoveLiveKey() = 0;
     // The per-user Run value that starts the host at log-on.
-    virtual void WriteRunValue(const std::string& command) = 0;
+    virtual TStatus WriteRunValue(const std::string& command) = 0;
     virtual void RemoveRunValue() = 0;
     // Runs program with argument (empty: none) and waits for its end; its exit code, or -1 when it cannot run.
     virtual int RunAndWait(const std::string& program, const std::string& argument) = 0;
@@ -71,14 +73,15 @@ inline constexpr const char* LiveNoDesktopReason = "Setup could not find the des
 // is missing or different, through a temporary file that replaces it when complete (a host that is replaced is asked
 // to quit first); makes page the page shown and keeps the one before in the history; asks the host whether it can
 // play here; when it can, writes the Run value and starts it. manifest: the package's live paths (not empty).
-// Failures are no failure of the install: they come back as the reason the movie is not shown.
-TLiveOutcome InstallLiveWallpaper(TDecompileStream& package, const std::vector<std::string>& manifest,
-                                  const std::string& base, const std::string& page, ILiveSystem& live);
+// Failures are no failure of the install: they come back as the reason the movie is not shown. Only a Run value that
+// cannot be written fails it.
+TResult<TLiveOutcome> InstallLiveWallpaper(TDecompileStream& package, const std::vector<std::string>& manifest,
+                                           const std::string& base, const std::string& page, ILiveSystem& live);
 
 // After the wallpaper whose page is page has been removed: the host shows the newest wallpaper still there, or,
 // when none is left, quits, and the host, the files in manifest, the Run value and the Live key go. Lines for the log
 // go to log.
-void UninstallLiveWallpaper(const std::vector<std::string>& manifest, const std::string& base, const std::string& page,
-                            ILiveSystem& live, std::vector<std::string>& log);
+TStatus UninstallLiveWallpaper(const std::vector<std::string>& manifest, const std::string& base,
+                               const std::string& page, ILiveSystem& live, std::vector<std::string>& log);
 
 } // namespace tessary

@@ -2,7 +2,7 @@
 // and the desktop colour.
 #include "installer/LiveWallpaper.h"
 
-#include "core/Exceptions.h"
+#include "core/Failure.h"
 #include "core/HandlesWin32.h"
 #include "core/SysUtils.h"
 
@@ -26,22 +26,26 @@ TRegKey OpenKey(const char* path, REGSAM access) {
     return key;
 }
 
-TRegKey CreateKey(const char* path) {
-    TRegKey key;
+TFailure SettingsFailure(LONG rc) {
+    return SystemFailure("Cannot write the settings of the live wallpaper: " + SysErrorMessage(static_cast<DWORD>(rc)));
+}
+
+TStatus CreateKey(const char* path, TRegKey& key) {
     const LONG rc = ::RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
                                       nullptr, key.Receive(), nullptr);
     if (rc != ERROR_SUCCESS) {
-        throw EOSError("Cannot write the settings of the live wallpaper: " + SysErrorMessage(static_cast<DWORD>(rc)));
+        return SettingsFailure(rc);
     }
-    return key;
+    return {};
 }
 
-void SetValue(const TRegKey& key, const char* name, DWORD type, const std::string& data) {
+TStatus SetValue(const TRegKey& key, const char* name, DWORD type, const std::string& data) {
     const LONG rc = ::RegSetValueExA(key.Get(), name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
                                      static_cast<DWORD>(data.size()));
     if (rc != ERROR_SUCCESS) {
-        throw EOSError("Cannot write the settings of the live wallpaper: " + SysErrorMessage(static_cast<DWORD>(rc)));
+        return SettingsFailure(rc);
     }
+    return {};
 }
 
 // A string value's bytes as they are stored (with their terminating zeros); none when it is missing or no string.
@@ -93,15 +97,16 @@ public:
         return pages;
     }
 
-    void WritePages(const std::string& page, const std::vector<std::string>& history) override {
-        const TRegKey key = CreateKey(LiveRegistryPath);
+    TStatus WritePages(const std::string& page, const std::vector<std::string>& history) override {
+        TRegKey key;
+        TESSARY_TRY(CreateKey(LiveRegistryPath, key));
         std::string list;
         for (const auto& entry : history) {
             list += entry + '\0';
         }
         list += '\0';
-        SetValue(key, "History", REG_MULTI_SZ, list);
-        SetValue(key, "Page", REG_SZ, page + '\0');
+        TESSARY_TRY(SetValue(key, "History", REG_MULTI_SZ, list));
+        return SetValue(key, "Page", REG_SZ, page + '\0');
     }
 
     void RemoveLiveKey() override {
@@ -110,9 +115,10 @@ public:
         ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Tessary");
     }
 
-    void WriteRunValue(const std::string& command) override {
-        const TRegKey key = CreateKey(RunKeyPath);
-        SetValue(key, LiveRunValueName, REG_SZ, command + '\0');
+    TStatus WriteRunValue(const std::string& command) override {
+        TRegKey key;
+        TESSARY_TRY(CreateKey(RunKeyPath, key));
+        return SetValue(key, LiveRunValueName, REG_SZ, command + '\0');
     }
 
     void RemoveRunValue() override {

@@ -98,27 +98,36 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return result;
 }
 
+namespace {
+// The install of the package at exePath, with its lines for the log, up to its first failure.
+TStatus SilentSteps(const std::string& exePath, TSystemInfo& systemInfo, IActiveDesktopFactory& activeDesktop,
+                    IUninstallSystem& uninstall, TStringList& log, int& exitCode) {
+    const std::string tempFolder = systemInfo.GetTempDirectory();
+    TProject project(NewTemporaryPath(tempFolder));
+    TDecompileStream package;
+    TESSARY_TRY(LoadOwnPackage(exePath, tempFolder, package, project));
+    log.Add("Wallpaper: " + project.FileTitle);
+    TSilentServices services(log, activeDesktop, uninstall);
+    const TResult<std::string> documents = systemInfo.GetSystemPath(TSystemFolder::Documents);
+    TESSARY_TRY(documents);
+    const TResult<TInstallResult> result = RunInstallSequence(project, package, documents.Value(), services);
+    TESSARY_TRY(result);
+    log.Add("Folder: " + result.Value().Folder);
+    log.Add("Page: " + result.Value().PagePath);
+    if (services.WallpaperWarned) {
+        exitCode = ExitWallpaperNotSet;
+    }
+    return {};
+}
+} // namespace
+
 int RunSilentInstall(const std::string& exePath, const std::string& logFile, TSystemInfo& systemInfo,
                      IActiveDesktopFactory& activeDesktop, IUninstallSystem& uninstall) {
     TStringList log;
     int exitCode = ExitInstalled;
     log.Add("Installer: " + exePath);
-    try {
-        const std::string tempFolder = systemInfo.GetTempDirectory();
-        TProject project(NewTemporaryPath(tempFolder));
-        TDecompileStream package;
-        LoadOwnPackage(exePath, tempFolder, package, project);
-        log.Add("Wallpaper: " + project.FileTitle);
-        TSilentServices services(log, activeDesktop, uninstall);
-        const TInstallResult result =
-            RunInstallSequence(project, package, systemInfo.GetSystemPath(TSystemFolder::Documents), services);
-        log.Add("Folder: " + result.Folder);
-        log.Add("Page: " + result.PagePath);
-        if (services.WallpaperWarned) {
-            exitCode = ExitWallpaperNotSet;
-        }
-    } catch (const std::exception& error) {
-        log.Add("Error: " + OneLine(error.what()));
+    if (const TStatus done = SilentSteps(exePath, systemInfo, activeDesktop, uninstall, log, exitCode); !done) {
+        log.Add("Error: " + OneLine(done.Message()));
         exitCode = ExitFailed;
     }
     return FinishSilentLog(log, logFile, exitCode);
@@ -126,12 +135,9 @@ int RunSilentInstall(const std::string& exePath, const std::string& logFile, TSy
 
 int FinishSilentLog(TStringList& log, const std::string& logFile, int exitCode) {
     log.Add("Exit code: " + std::to_string(exitCode));
-    if (!logFile.empty()) {
-        try {
-            WriteWholeFile(logFile, log.Text());
-        } catch (const std::exception&) {
-            // Nowhere left to tell it; the exit code still does.
-        }
+    // A log that cannot be written has nowhere left to tell it; the exit code still does.
+    if (!logFile.empty() && !WriteWholeFile(logFile, log.Text())) {
+        return exitCode;
     }
     return exitCode;
 }

@@ -1,7 +1,6 @@
 #include "installer/StartUp.h"
 
 #include "core/DecompileUnit.h"
-#include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/InstallerPackage.h"
 #include "core/PackageEnd.h"
@@ -11,28 +10,29 @@
 
 namespace tessary {
 
-void LoadInstallerPackage(const std::string& exePath, const std::string& tempFolder, TDecompileStream& package,
-                          TProject& project) {
+TStatus LoadInstallerPackage(const std::string& exePath, const std::string& tempFolder, TDecompileStream& package,
+                             TProject& project) {
     {
         // Others may go on reading the file meanwhile; the package keeps a handle of its own to read entries later.
         TFileStream self(exePath, TFileStream::Mode::OpenReadShared);
-        package.Decompile(self, FindPackageExtent(self).End); // a signed installer has its certificates behind
+        TESSARY_TRY(self.Status());
+        // A signed installer has its certificates behind.
+        TESSARY_TRY(package.Decompile(self, FindPackageExtent(self).End));
     }
     const std::string projectPath = NewTemporaryPath(tempFolder);
     TDeleteFileOnExit projectFile(projectPath);
-    ExtractInstallerEntry(package, TInstallerEntry::Project, projectPath);
-    project.LoadFromFile(projectPath);
+    TESSARY_TRY(ExtractInstallerEntry(package, TInstallerEntry::Project, projectPath));
+    return project.LoadFromFile(projectPath);
 }
 
-void LoadOwnPackage(const std::string& exePath, const std::string& tempFolder, TDecompileStream& package,
-                    TProject& project) {
-    try {
-        LoadInstallerPackage(exePath, tempFolder, package, project);
-    } catch (const EFCreateError&) {
-        throw;
-    } catch (const std::exception& error) {
-        throw Exception(DamagedInstallerMessage(error.what()));
+TStatus LoadOwnPackage(const std::string& exePath, const std::string& tempFolder, TDecompileStream& package,
+                       TProject& project) {
+    const TStatus loaded = LoadInstallerPackage(exePath, tempFolder, package, project);
+    // A file that cannot be created is no damage of the installer: it is told as it is.
+    if (loaded || loaded.Kind() == TFailureKind::Create) {
+        return loaded;
     }
+    return GeneralFailure(DamagedInstallerMessage(loaded.Message()));
 }
 
 std::string DamagedInstallerMessage(const std::string& reason) {

@@ -1,6 +1,8 @@
 // The installer's start: its own file read as a package, the project taken out of entry 1.
 #pragma once
 
+#include "core/Failure.h"
+
 #include <string>
 
 namespace tessary {
@@ -12,14 +14,14 @@ class TProject;
 // which keeps the file open to read entries later, and loads the project entry into project through a file named by
 // a fresh GUID in tempFolder (which ends with a delimiter). That file is gone afterwards on every path, failures
 // included.
-void LoadInstallerPackage(const std::string& exePath, const std::string& tempFolder, TDecompileStream& package,
-                          TProject& project);
+TStatus LoadInstallerPackage(const std::string& exePath, const std::string& tempFolder, TDecompileStream& package,
+                             TProject& project);
 
 // LoadInstallerPackage for the installer itself: a package or project that cannot be read means the installer
 // file is damaged, and the error says so (with the reader's own message in it). A temporary file that cannot be
 // written is no damage and keeps its own message.
-void LoadOwnPackage(const std::string& exePath, const std::string& tempFolder, TDecompileStream& package,
-                    TProject& project);
+TStatus LoadOwnPackage(const std::string& exePath, const std::string& tempFolder, TDecompileStream& package,
+                       TProject& project);
 std::string DamagedInstallerMessage(const std::string& reason);
 
 // Window caption, application title and the two page titles for a wallpaper title.

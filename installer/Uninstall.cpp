@@ -1,6 +1,5 @@
 #include "installer/Uninstall.h"
 
-#include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/IniFile.h"
 #include "core/InstallerPackage.h"
@@ -23,9 +22,13 @@ std::string HexUnits(const std::u16string& text) {
     return hex;
 }
 
-std::u16string UnitsFromHex(const std::string& hex) {
+TFailure DamagedRecord() {
+    return GeneralFailure("Damaged uninstall record");
+}
+
+TResult<std::u16string> UnitsFromHex(const std::string& hex) {
     if (hex.size() % 4 != 0) {
-        throw Exception("Damaged uninstall record");
+        return DamagedRecord();
     }
     std::u16string text;
     for (std::size_t i = 0; i < hex.size(); i += 4) {
@@ -37,7 +40,7 @@ std::u16string UnitsFromHex(const std::string& hex) {
                               : c >= 'a' && c <= 'f' ? c - 'a' + 10
                                                      : -1;
             if (digit < 0) {
-                throw Exception("Damaged uninstall record");
+                return DamagedRecord();
             }
             value = value * 16 + static_cast<unsigned>(digit);
         }
@@ -87,17 +90,21 @@ std::string UninstallRecordText(const TUninstallRecord& record) {
     return ini.Text();
 }
 
-TUninstallRecord ParseUninstallRecord(const std::string& text) {
+TResult<TUninstallRecord> ParseUninstallRecord(const std::string& text) {
     const TIniReader ini(text);
     TUninstallRecord record;
     record.Key = ini.ReadString("Uninstall", "Key", "");
     record.Title = ini.ReadString("Uninstall", "Title", "");
     if (record.Key.empty() || !IsPlainFileName(record.Title)) {
-        throw Exception("Damaged uninstall record");
+        return DamagedRecord();
     }
-    record.Page = UnitsFromHex(ini.ReadString("Uninstall", "Page", ""));
+    TResult<std::u16string> page = UnitsFromHex(ini.ReadString("Uninstall", "Page", ""));
+    TESSARY_TRY(page);
+    record.Page = std::move(page).Value();
     if (ini.ReadBool("Uninstall", "PreviousWallpaperKnown", false)) {
-        record.PreviousWallpaper = UnitsFromHex(ini.ReadString("Uninstall", "PreviousWallpaper", ""));
+        TResult<std::u16string> previous = UnitsFromHex(ini.ReadString("Uninstall", "PreviousWallpaper", ""));
+        TESSARY_TRY(previous);
+        record.PreviousWallpaper = std::move(previous).Value();
     }
     const std::int32_t count = ini.ReadInteger("Files", "Count", 0);
     for (std::int32_t i = 0; i < count && i < 1000; ++i) {
@@ -114,11 +121,11 @@ TUninstallRecord ParseUninstallRecord(const std::string& text) {
     }
     if (!live.empty()) {
         // The same checks as the package's list: nothing outside the base folder is touched.
-        try {
-            record.LiveFiles = ParseLiveManifest(LiveManifestText(live));
-        } catch (const EReadError&) {
-            throw Exception("Damaged uninstall record");
+        TResult<std::vector<std::string>> files = ParseLiveManifest(LiveManifestText(live));
+        if (!files) {
+            return DamagedRecord();
         }
+        record.LiveFiles = std::move(files).Value();
     }
     return record;
 }
@@ -149,6 +156,102 @@ bool IsUninstaller(const std::string& exePath) {
            FileExists(ParentFolder(exePath) + PathDelim + UninstallRecordFileName);
 }
 
+namespace {
+// The uninstall up to its first failure, which stops it.
+TStatus UninstallSteps(const std::string& exePath, const std::string& folder, const std::string& recordPath,
+                       IUninstallUI* ui, IUninstallSystem& system, IActiveDesktopFactory& activeDesktop,
+                       TStringList& log, int& exitCode) {
+    if (!FileExists(recordPath)) {
+        return GeneralFailure("There is no wallpaper to uninstall in \"" + folder + "\".");
+    }
+    const TResult<std::vector<std::uint8_t>> text = ReadWholeFile(recordPath);
+    TESSARY_TRY(text);
+    const TResult<TUninstallRecord> parsed =
+        ParseUninstallRecord(std::string(text.Value().begin(), text.Value().end()));
+    TESSARY_TRY(parsed);
+    const TUninstallRecord& record = parsed.Value();
+    log.Add("Wallpaper: " + record.Title);
+    const std::string restoreNote =
+        record.PreviousWallpaper ? "\r\n\r\nYour earlier desktop wallpaper will be put back." : "";
+    if (ui && !ui->Confirm("Do you want to remove the wallpaper \"" + record.Title + "\" from your computer?" +
+                           restoreNote)) {
+        return TFailure{TFailureKind::Cancelled, "Cancelled by the user"};
+    }
+
+    // The wallpaper first, while the page it may point at is still there.
+    std::string warning;
+    if (record.PreviousWallpaper) {
+        TActiveDesktopCreation desktop = activeDesktop.Create();
+        if (!desktop.Object) {
+            warning = Failed(desktop.CreateResult) ? activeDesktop.ErrorText(desktop.CreateResult)
+                                                   : std::string("Interface not supported");
+        } else {
+            std::u16string current;
+            // A wallpaper the user chose since the install is theirs: it stays.
+            const THResult got = desktop.Object->GetWallpaper(current);
+            if (Failed(got) || current == record.Page) {
+                const THResult set = desktop.Object->SetWallpaper(*record.PreviousWallpaper, 0);
+                const THResult apply = desktop.Object->ApplyChanges(AD_APPLY_ALL | AD_APPLY_FORCE);
+                const THResult failure = Failed(set) ? set : apply;
+                if (Failed(failure)) {
+                    warning = activeDesktop.ErrorText(failure);
+                } else {
+                    log.Add("Wallpaper restored");
+                }
+            }
+        }
+    }
+
+    const std::string own = ExtractFileName(exePath);
+    for (const auto& name : record.Files) {
+        if (SameText(name, own) || SameText(name, UninstallRecordFileName)) {
+            continue;
+        }
+        const std::string path = folder + PathDelim + name;
+        if (FileExists(path) && !RemoveFile(path)) {
+            return SystemFailure("Cannot remove \"" + path + "\". " + LastSystemErrorMessage());
+        }
+    }
+    if (!RemoveFile(recordPath)) {
+        return SystemFailure("Cannot remove \"" + recordPath + "\". " + LastSystemErrorMessage());
+    }
+    if (!system.RemoveRegistration(record.Key)) {
+        return SystemFailure("Cannot remove the entry \"" + record.Key + "\" from the list of installed programs.");
+    }
+    log.Add("Removed: " + folder);
+
+    const std::string base = ParentFolder(folder);
+    if (ILiveSystem* live = system.Live(); live && !record.LiveFiles.empty()) {
+        std::vector<std::string> lines;
+        TESSARY_TRY(UninstallLiveWallpaper(record.LiveFiles, base + PathDelim,
+                                           folder + PathDelim + record.Title + ".htm", *live, lines));
+        for (const auto& line : lines) {
+            log.Add(line);
+        }
+    }
+
+    std::vector<std::string> folders{folder};
+    if (SameText(ExtractFileName(base), WallpaperBaseFolder)) {
+        folders.push_back(base);
+    }
+    system.RemoveAfterExit(exePath, folders);
+
+    if (!warning.empty()) {
+        log.Add("Warning: the earlier wallpaper could not be put back: " + warning);
+        exitCode = ExitWallpaperNotSet;
+        if (ui) {
+            ui->Tell("The wallpaper \"" + record.Title +
+                         "\" has been removed, but your earlier desktop wallpaper could not be put back:\r\n" +
+                         warning + "\r\n\r\nYou may choose a wallpaper in Desktop Settings of your Windows system.",
+                     true);
+        }
+    } else if (ui) {
+        ui->Tell("The wallpaper \"" + record.Title + "\" has been removed from your computer.", false);
+    }
+    return {};
+}
+} // namespace
+
 int RunUninstall(const std::string& exePath, IUninstallUI* ui, const std::string& logFile, IUninstallSystem& system,
                  IActiveDesktopFactory& activeDesktop) {
     TStringList log;
@@ -156,95 +259,12 @@ int RunUninstall(const std::string& exePath, IUninstallUI* ui, const std::string
     log.Add("Uninstaller: " + exePath);
     const std::string folder = ParentFolder(exePath);
     const std::string recordPath = folder + PathDelim + UninstallRecordFileName;
-    try {
-        if (!FileExists(recordPath)) {
-            throw Exception("There is no wallpaper to uninstall in \"" + folder + "\".");
-        }
-        const std::vector<std::uint8_t> text = ReadWholeFile(recordPath);
-        const TUninstallRecord record = ParseUninstallRecord(std::string(text.begin(), text.end()));
-        log.Add("Wallpaper: " + record.Title);
-        const std::string restoreNote =
-            record.PreviousWallpaper ? "\r\n\r\nYour earlier desktop wallpaper will be put back." : "";
-        if (ui && !ui->Confirm("Do you want to remove the wallpaper \"" + record.Title + "\" from your computer?" +
-                               restoreNote)) {
-            throw Exception("Cancelled by the user");
-        }
-
-        // The wallpaper first, while the page it may point at is still there.
-        std::string warning;
-        if (record.PreviousWallpaper) {
-            TActiveDesktopCreation desktop = activeDesktop.Create();
-            if (!desktop.Object) {
-                warning = Failed(desktop.CreateResult) ? activeDesktop.ErrorText(desktop.CreateResult)
-                                                       : std::string("Interface not supported");
-            } else {
-                std::u16string current;
-                // A wallpaper the user chose since the install is theirs: it stays.
-                const THResult got = desktop.Object->GetWallpaper(current);
-                if (Failed(got) || current == record.Page) {
-                    const THResult set = desktop.Object->SetWallpaper(*record.PreviousWallpaper, 0);
-                    const THResult apply = desktop.Object->ApplyChanges(AD_APPLY_ALL | AD_APPLY_FORCE);
-                    const THResult failure = Failed(set) ? set : apply;
-                    if (Failed(failure)) {
-                        warning = activeDesktop.ErrorText(failure);
-                    } else {
-                        log.Add("Wallpaper restored");
-                    }
-                }
-            }
-        }
-
-        const std::string own = ExtractFileName(exePath);
-        for (const auto& name : record.Files) {
-            if (SameText(name, own) || SameText(name, UninstallRecordFileName)) {
-                continue;
-            }
-            const std::string path = folder + PathDelim + name;
-            if (FileExists(path) && !RemoveFile(path)) {
-                throw EOSError("Cannot remove \"" + path + "\". " + LastSystemErrorMessage());
-            }
-        }
-        if (!RemoveFile(recordPath)) {
-            throw EOSError("Cannot remove \"" + recordPath + "\". " + LastSystemErrorMessage());
-        }
-        if (!system.RemoveRegistration(record.Key)) {
-            throw EOSError("Cannot remove the entry \"" + record.Key + "\" from the list of installed programs.");
-        }
-        log.Add("Removed: " + folder);
-
-        const std::string base = ParentFolder(folder);
-        if (ILiveSystem* live = system.Live(); live && !record.LiveFiles.empty()) {
-            std::vector<std::string> lines;
-            UninstallLiveWallpaper(record.LiveFiles, base + PathDelim, folder + PathDelim + record.Title + ".htm",
-                                   *live, lines);
-            for (const auto& line : lines) {
-                log.Add(line);
-            }
-        }
-
-        std::vector<std::string> folders{folder};
-        if (SameText(ExtractFileName(base), WallpaperBaseFolder)) {
-            folders.push_back(base);
-        }
-        system.RemoveAfterExit(exePath, folders);
-
-        if (!warning.empty()) {
-            log.Add("Warning: the earlier wallpaper could not be put back: " + warning);
-            exitCode = ExitWallpaperNotSet;
-            if (ui) {
-                ui->Tell("The wallpaper \"" + record.Title +
-                             "\" has been removed, but your earlier desktop wallpaper could not be put back:\r\n" +
-                             warning + "\r\n\r\nYou may choose a wallpaper in Desktop Settings of your Windows system.",
-                         true);
-            }
-        } else if (ui) {
-            ui->Tell("The wallpaper \"" + record.Title + "\" has been removed from your computer.", false);
-        }
-    } catch (const std::exception& error) {
-        log.Add("Error: " + std::string(error.what()));
+    if (const TStatus done = UninstallSteps(exePath, folder, recordPath, ui, system, activeDesktop, log, exitCode);
+        !done) {
+        log.Add("Error: " + done.Message());
         exitCode = ExitFailed;
-        if (ui && std::string(error.what()) != "Cancelled by the user") {
-            ui->Tell(error.what(), true);
+        if (ui && done.Kind() != TFailureKind::Cancelled) {
+            ui->Tell(done.Message(), true);
         }
     }
     return FinishSilentLog(log, logFile, exitCode);

@@ -4,6 +4,7 @@
 // the written files, the entry and the emptied folders, and puts the earlier wallpaper back.
 #pragma once
 
+#include "core/Failure.h"
 #include "installer/ActiveDesktop.h"
 
 #include <cstdint>
@@ -34,8 +35,9 @@ struct TRegistryValue {
 class IUninstallSystem {
 public:
     virtual ~IUninstallSystem() = default;
-    // Creates or replaces the key below UninstallRegistryPath so that it holds exactly these values. Throws EOSError.
-    virtual void WriteRegistration(const std::string& key, const std::vector<TRegistryValue>& values) = 0;
+    // Creates or replaces the key below UninstallRegistryPath so that it holds exactly these values; a refusal is a
+    // System failure with the system's text.
+    virtual TStatus WriteRegistration(const std::string& key, const std::vector<TRegistryValue>& values) = 0;
     // False when the key could not be removed (a key that is not there counts as removed).
     virtual bool RemoveRegistration(const std::string& key) = 0;
     // Once this process has ended: deletes the program file (it cannot go while it runs), then each folder in the
@@ -60,8 +62,8 @@ struct TUninstallRecord {
     std::vector<std::string> LiveFiles;
 };
 std::string UninstallRecordText(const TUninstallRecord& record);
-// Throws when the text is no record; names that are no bare file names are dropped.
-TUninstallRecord ParseUninstallRecord(const std::string& text);
+// Fails with "Damaged uninstall record" when the text is no record; names that are no bare file names are dropped.
+TResult<TUninstallRecord> ParseUninstallRecord(const std::string& text);
 
 // The values of the registration for a wallpaper folder holding sizeInBytes bytes.
 std::vector<TRegistryValue> UninstallRegistration(const std::string& title, const std::string& folder,

@@ -1,7 +1,6 @@
 // The registration in the per-user list of installed programs, and removing the uninstaller after it has ended.
 #include "installer/Uninstall.h"
 
-#include "core/Exceptions.h"
 #include "core/HandlesWin32.h"
 #include "core/SysUtils.h"
 #include "core/SystemInfoUnit.h"
@@ -21,15 +20,15 @@ std::string KeyPath(const std::string& key) {
 
 class TWin32UninstallSystem : public IUninstallSystem {
 public:
-    void WriteRegistration(const std::string& key, const std::vector<TRegistryValue>& values) override {
+    TStatus WriteRegistration(const std::string& key, const std::vector<TRegistryValue>& values) override {
         // Values of an earlier install that are not written again must not linger.
         ::RegDeleteKeyA(HKEY_CURRENT_USER, KeyPath(key).c_str());
         HKEY raw = nullptr;
         LONG rc = ::RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                     KEY_SET_VALUE, nullptr, &raw, nullptr);
         if (rc != ERROR_SUCCESS) {
-            throw EOSError("Cannot register the uninstall of the wallpaper: " +
-                           SysErrorMessage(static_cast<DWORD>(rc)));
+            return SystemFailure("Cannot register the uninstall of the wallpaper: " +
+                                 SysErrorMessage(static_cast<DWORD>(rc)));
         }
         TRegKey opened(raw);
         for (const auto& value : values) {
@@ -43,10 +42,11 @@ public:
                                       static_cast<DWORD>(value.Text.size() + 1));
             }
             if (rc != ERROR_SUCCESS) {
-                throw EOSError("Cannot register the uninstall of the wallpaper: " +
-                               SysErrorMessage(static_cast<DWORD>(rc)));
+                return SystemFailure("Cannot register the uninstall of the wallpaper: " +
+                                     SysErrorMessage(static_cast<DWORD>(rc)));
             }
         }
+        return {};
     }
 
     bool RemoveRegistration(const std::string& key) override {

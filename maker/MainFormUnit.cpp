@@ -338,7 +338,7 @@ void TMainForm::ApplyEnablingRules() {
 
 void TMainForm::LoadProject(const std::string& path) {
     TProject project(NewTemporaryPath(TSystemInfo().GetTempDirectory()));
-    project.LoadFromFile(path);
+    Check(project.LoadFromFile(path));
     // Checked before anything is copied, so that a project the window cannot take leaves it as it was.
     if (project.FlashFiles.Empty()) {
         throw Exception("The project file \"" + path + "\" names no Flash movie.");

@@ -1,7 +1,5 @@
 #include "ui/Forms.h"
 
-#include "core/Exceptions.h"
-
 #include <algorithm>
 #include <cctype>
 
@@ -318,25 +316,15 @@ TModalResult TApplication::ShowMessageBox(TMessageBox box) {
     return FDialogs.ShowMessageBox(box);
 }
 
-void TApplication::ShowException(const std::exception& error) {
+void TApplication::ShowError(const std::string& message) {
     TMessageBox box;
-    box.Text = error.what();
+    box.Text = message;
     box.Icon = TMsgIcon::Error;
     ShowMessageBox(box);
 }
 
-void TApplication::HandleEvent(const std::function<void()>& handler) noexcept {
-    try {
-        try {
-            handler();
-        } catch (const std::exception& error) {
-            ShowException(error);
-        } catch (...) {
-            ShowException(Exception("Unknown error"));
-        }
-    } catch (...) {
-        // Nothing more can be told when the error box itself fails; the program goes on.
-    }
+void TApplication::ShowException(const std::exception& error) {
+    ShowError(error.what());
 }
 
 } // namespace tessary

@@ -230,10 +230,13 @@ public:
 
     // A modal message box; an empty caption becomes the application's title.
     TModalResult ShowMessageBox(TMessageBox box);
-    // The standard error box: the exception's message, the application's title, an error icon and OK.
+    // The standard error box: the message, the application's title, an error icon and OK.
+    void ShowError(const std::string& message);
+    // The standard error box with the exception's message.
     void ShowException(const std::exception& error);
     // Runs an event handler; an exception it throws is shown in the standard error box and goes no further.
-    // Backends call every handler through here.
+    // Backends call every handler through here. Defined in EventGuard.cpp; the installer stub, built without
+    // exceptions, has its handlers report their own failures and links EventGuardNone.cpp instead.
     void HandleEvent(const std::function<void()>& handler) noexcept;
 
     IWindowSystem& Windows() const { return FWindows; }

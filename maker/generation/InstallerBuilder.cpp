@@ -32,11 +32,8 @@ std::optional<TInputProblem> CheckGenerateInputs(const std::string& outputFile, 
 namespace {
 // The size of an input, or 0 when it cannot be opened (adding it fails with the reason soon after).
 std::int64_t InputSize(const std::string& path) {
-    try {
-        return TFileStream(path, TFileStream::Mode::OpenReadShared).Size();
-    } catch (const Exception&) {
-        return 0;
-    }
+    TFileStream file(path, TFileStream::Mode::OpenReadShared);
+    return file.Status() ? file.Size() : 0;
 }
 } // namespace
 
@@ -59,9 +56,9 @@ void GenerateInstaller(const TGenerateFiles& files, IGenerateHost& host) {
     }
     std::vector<std::string> live;
     if (!files.LiveFolder.empty()) {
-        const std::vector<std::uint8_t> list = ReadWholeFile(files.LiveFolder + LiveManifestFile);
+        const std::vector<std::uint8_t> list = Check(ReadWholeFile(files.LiveFolder + LiveManifestFile));
         try {
-            live = ParseLiveManifest(std::string_view(reinterpret_cast<const char*>(list.data()), list.size()));
+            live = Check(ParseLiveManifest(std::string_view(reinterpret_cast<const char*>(list.data()), list.size())));
         } catch (const EReadError&) {
             throw Exception("The list of the live wallpaper's files, " + files.LiveFolder + LiveManifestFile +
                             ", is damaged.");

@@ -249,6 +249,7 @@ TMovieInfo ReadMovieInfo(const std::string& path) {
     std::vector<std::uint8_t> head;
     try {
         TFileStream file(path, TFileStream::Mode::OpenReadShared);
+        Check(file.Status());
         head.resize(HeadBytes);
         head.resize(static_cast<std::size_t>(file.Read(head.data(), static_cast<std::int64_t>(head.size()))));
     } catch (const Exception& e) {

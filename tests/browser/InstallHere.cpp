@@ -27,12 +27,13 @@ class TNoLiveHost : public ILiveSystem {
 public:
     std::optional<std::string> ReadPage() override { return FPage; }
     std::vector<std::string> ReadHistory() override { return FHistory; }
-    void WritePages(const std::string& page, const std::vector<std::string>& history) override {
+    TStatus WritePages(const std::string& page, const std::vector<std::string>& history) override {
         FPage = page;
         FHistory = history;
+        return {};
     }
     void RemoveLiveKey() override { FPage.reset(); }
-    void WriteRunValue(const std::string&) override {}
+    TStatus WriteRunValue(const std::string&) override { return {}; }
     void RemoveRunValue() override {}
     int RunAndWait(const std::string&, const std::string&) override { return LiveCheckNoDesktop; }
     bool Start(const std::string&) override { return false; }
@@ -47,7 +48,7 @@ private:
 class TNoRegistry : public IUninstallSystem {
 public:
     ILiveSystem* Live() override { return &FLive; }
-    void WriteRegistration(const std::string&, const std::vector<TRegistryValue>&) override {}
+    TStatus WriteRegistration(const std::string&, const std::vector<TRegistryValue>&) override { return {}; }
     bool RemoveRegistration(const std::string&) override { return true; }
     void RemoveAfterExit(const std::string&, const std::vector<std::string>&) override {}
 

@@ -28,7 +28,7 @@ const std::string OldText = "the installer as it was before, which must survive 
 TEST(WholeFileWrite, ReplacesTheFileAndLeavesOnlyIt) {
     TempDir dir;
     WriteFileText(dir / "out.exe", std::string(100000, 'x'));
-    WriteWholeFile(dir / "out.exe", std::string("short"));
+    Check(WriteWholeFile(dir / "out.exe", std::string("short")));
     EXPECT_EQ(ReadFileText(dir / "out.exe"), "short");
     EXPECT_EQ(dir.List(), std::vector<std::string>{"out.exe"});
 }
@@ -48,7 +48,7 @@ TEST(WholeFileWrite, WriteFailingPartWayLeavesTheOldFileAndNoTemporaryFile) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const std::string message = Message([&] { WriteWholeFile(target, std::string(1 << 20, 'n')); });
+        const std::string message = Message([&] { Check(WriteWholeFile(target, std::string(1 << 20, 'n'))); });
         ssize_t written = ::write(pipeFds[1], message.data(), message.size());
         ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
     }
@@ -98,9 +98,10 @@ TEST(WholeFileWrite, ReplacingFileDroppedBeforeCommitLeavesNothing) {
     WriteFileText(target, OldText);
     EXPECT_EQ(Message([&] {
                   TReplacingFile file(target);
+                  Check(file.Status());
                   TFailingSource source(300000);
-                  file.CopyFrom(source);
-                  file.Commit();
+                  Check(file.CopyFrom(source));
+                  Check(file.Commit());
               }),
               "Stream read error");
     EXPECT_EQ(ReadFileText(target), OldText);
@@ -110,11 +111,11 @@ TEST(WholeFileWrite, ReplacingFileDroppedBeforeCommitLeavesNothing) {
 TEST(WholeFileWrite, FailuresNameTheTargetAndTheReason) {
     TempDir dir;
     const std::string missing = dir / "no/such/out.exe";
-    EXPECT_EQ(Message([&] { WriteWholeFile(missing, std::string("x")); }),
+    EXPECT_EQ(Message([&] { Check(WriteWholeFile(missing, std::string("x"))); }),
               "Cannot create file \"" + missing + "\". " + std::strerror(ENOENT));
     // A folder standing where the file should go: the rename refuses, and the temporary file goes away.
     std::filesystem::create_directory(dir / "taken");
-    EXPECT_EQ(Message([&] { WriteWholeFile(dir / "taken", std::string("x")); }),
+    EXPECT_EQ(Message([&] { Check(WriteWholeFile(dir / "taken", std::string("x"))); }),
               "Cannot create file \"" + dir / "taken" + "\". " + std::strerror(EISDIR));
     EXPECT_EQ(dir.List(), std::vector<std::string>{"taken"});
 }
@@ -123,7 +124,7 @@ TEST(WholeFileWrite, ConcurrentWritersNeverLeaveAMix) {
     TempDir dir;
     const std::string target = dir / "shared.bin";
     const std::string a(1 << 18, 'a'), b(1 << 18, 'b');
-    WriteWholeFile(target, a);
+    Check(WriteWholeFile(target, a));
     std::atomic<bool> stop{false};
     std::atomic<int> mixed{0}, reads{0};
     std::thread reader([&] {
@@ -137,12 +138,12 @@ TEST(WholeFileWrite, ConcurrentWritersNeverLeaveAMix) {
     });
     std::thread writerA([&] {
         for (int i = 0; i < 40; ++i) {
-            WriteWholeFile(target, a);
+            Check(WriteWholeFile(target, a));
         }
     });
     std::thread writerB([&] {
         for (int i = 0; i < 40; ++i) {
-            WriteWholeFile(target, b);
+            Check(WriteWholeFile(target, b));
         }
     });
     writerA.join();

@@ -21,7 +21,8 @@ namespace {
 std::unique_ptr<TDecompileStream> ReadInstaller(const std::string& path) {
     auto reader = std::make_unique<TDecompileStream>();
     TFileStream file(path, TFileStream::Mode::OpenReadShared);
-    reader->Decompile(file);
+    Check(file.Status());
+    Check(reader->Decompile(file));
     return reader;
 }
 
@@ -46,9 +47,9 @@ std::string PackageWithManifest(const std::string& manifest, int files) {
 } // namespace
 
 TEST(LiveManifest, AcceptsRelativePlainPathsAndRefusesTheRest) {
-    EXPECT_EQ(ParseLiveManifest(LiveManifestText(SampleLivePaths)), SampleLivePaths);
+    EXPECT_EQ(Check(ParseLiveManifest(LiveManifestText(SampleLivePaths))), SampleLivePaths);
     EXPECT_EQ(LiveManifestText({"TessaryLive.exe", "ruffle/a.js"}), "TessaryLive.exe\nruffle/a.js\n");
-    EXPECT_EQ(ParseLiveManifest("TessaryLive.exe\n"), std::vector<std::string>{"TessaryLive.exe"});
+    EXPECT_EQ(Check(ParseLiveManifest("TessaryLive.exe\n")), std::vector<std::string>{"TessaryLive.exe"});
     const char* refused[] = {
         "",                                            // no files at all
         "TessaryLive.exe",                             // cut short: no line end
@@ -73,7 +74,7 @@ TEST(LiveManifest, AcceptsRelativePlainPathsAndRefusesTheRest) {
     };
     for (const char* text : refused) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(Message([&] { ParseLiveManifest(text); }), "Stream read error");
+        EXPECT_EQ(Message([&] { Check(ParseLiveManifest(text)); }), "Stream read error");
     }
 }
 
@@ -124,17 +125,17 @@ TEST(LiveEntries, RoundTripWithAndWithoutTheLiveFiles) {
         }
         auto reader = ReadInstaller(out);
         ASSERT_EQ(reader->Count(), c.count);
-        EXPECT_EQ(reader->GetStream(2, true)->AsString(), "FWS movie bytes");
-        const std::vector<std::string> live = ReadLiveManifest(*reader);
+        EXPECT_EQ(Check(reader->GetStream(2, true))->AsString(), "FWS movie bytes");
+        const std::vector<std::string> live = Check(ReadLiveManifest(*reader));
         EXPECT_EQ(live, c.live ? SampleLivePaths : std::vector<std::string>{});
         for (std::size_t i = 0; i < live.size(); ++i) {
             EXPECT_NE(reader->StoredSize(LiveFileEntryIndex(i)), 0);
             const std::string target = dir / "extracted";
-            reader->SaveEntryToFile(LiveFileEntryIndex(i), true, target);
+            Check(reader->SaveEntryToFile(LiveFileEntryIndex(i), true, target));
             EXPECT_EQ(ReadFileText(target), "content of " + live[i]);
         }
         if (c.live && !c.video) {
-            EXPECT_EQ(reader->GetStream(EntryIndex(TInstallerEntry::Script), true)->Size(), 0);
+            EXPECT_EQ(Check(reader->GetStream(EntryIndex(TInstallerEntry::Script), true))->Size(), 0);
         }
     }
 }
@@ -174,19 +175,19 @@ TEST(LiveEntries, ADamagedManifestIsRefusedByTheReader) {
         SCOPED_TRACE(c.name);
         TDecompileStream reader;
         TMemoryStream source(std::vector<std::uint8_t>(c.package.begin(), c.package.end()));
-        reader.Decompile(source);
-        EXPECT_EQ(Message([&] { ReadLiveManifest(reader); }), "Stream read error");
+        Check(reader.Decompile(source));
+        EXPECT_EQ(Message([&] { Check(ReadLiveManifest(reader)); }), "Stream read error");
     }
     // The same package whole is read.
     TDecompileStream reader;
     const std::string whole = PackageWithManifest(good, 2);
     TMemoryStream source(std::vector<std::uint8_t>(whole.begin(), whole.end()));
-    reader.Decompile(source);
-    EXPECT_EQ(ReadLiveManifest(reader), (std::vector<std::string>{"TessaryLive.exe", "ruffle/a.js"}));
+    Check(reader.Decompile(source));
+    EXPECT_EQ(Check(ReadLiveManifest(reader)), (std::vector<std::string>{"TessaryLive.exe", "ruffle/a.js"}));
 }
 
 TEST(LiveEntries, AnInstallerMadeBeforeHasNone) {
     auto reader = ReadInstaller(std::string(TESSARY_TEST_SOURCE_DIR) + "/fixtures/legacy/legacy-installer.exe");
     EXPECT_EQ(reader->Count(), 5);
-    EXPECT_TRUE(ReadLiveManifest(*reader).empty());
+    EXPECT_TRUE(Check(ReadLiveManifest(*reader)).empty());
 }

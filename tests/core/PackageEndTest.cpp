@@ -118,9 +118,9 @@ TEST(PackageEnd, SignedAndUnsignedLayouts) {
                 }
                 if (c.endsAtPackage) {
                     TDecompileStream reader;
-                    reader.Decompile(stream, extent.End);
+                    Check(reader.Decompile(stream, extent.End));
                     ASSERT_EQ(reader.Count(), 3);
-                    EXPECT_EQ(reader.GetStream(2, true)->AsString(), movie);
+                    EXPECT_EQ(Check(reader.GetStream(2, true))->AsString(), movie);
                 }
             }
         }
@@ -197,13 +197,13 @@ TEST(PackageEnd, DecompileReadsOnlyTheExtent) {
     const std::string package = Installer(MinimalPe());
     TMemoryStream stream = Stream(package + "certificates follow here");
     TDecompileStream reader;
-    reader.Decompile(stream, std::int64_t(package.size()));
+    Check(reader.Decompile(stream, std::int64_t(package.size())));
     ASSERT_EQ(reader.Count(), 3);
-    EXPECT_EQ(reader.GetStream(0, false)->AsString(), MinimalPe());
-    EXPECT_EQ(reader.GetStream(2, true)->AsString(), "FWS movie bytes");
+    EXPECT_EQ(Check(reader.GetStream(0, false))->AsString(), MinimalPe());
+    EXPECT_EQ(Check(reader.GetStream(2, true))->AsString(), "FWS movie bytes");
     for (std::int64_t bad : {std::int64_t(-1), stream.Size() + 1}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(reader.Decompile(stream, bad), EReadError);
+        EXPECT_THROW(Check(reader.Decompile(stream, bad)), EReadError);
     }
 }
 
@@ -215,17 +215,17 @@ TEST(PackageEnd, ProgramCopiedOutOfASignedInstallerDropsItsStaleCertificateEntry
         const std::string signedInstaller = Sign(Installer(program), plus);
         const std::string copied = signedInstaller.substr(0, program.size());
         TMemoryStream image = Stream(copied);
-        DropStaleCertificateEntry(image);
+        Check(DropStaleCertificateEntry(image));
         EXPECT_EQ(image.AsString(), program) << "the copy is the plain program again";
 
         // A program signed on its own keeps its signature: its table lies inside it.
         const std::string selfSigned = Sign(program, plus);
         TMemoryStream own = Stream(selfSigned);
-        DropStaleCertificateEntry(own);
+        Check(DropStaleCertificateEntry(own));
         EXPECT_EQ(own.AsString(), selfSigned);
 
         TMemoryStream text = Stream("no program at all");
-        DropStaleCertificateEntry(text);
+        Check(DropStaleCertificateEntry(text));
         EXPECT_EQ(text.AsString(), "no program at all");
     }
 }

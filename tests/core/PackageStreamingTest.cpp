@@ -97,9 +97,9 @@ TEST(PackageClaims, AnEntryIsGoodOnlyWhenItsStreamEndsExactlyAtBothClaims) {
         SCOPED_TRACE(c.name);
         TMemoryStream source(c.package);
         TDecompileStream reader;
-        reader.Decompile(source);
+        Check(reader.Decompile(source));
         TCountingStream out;
-        EXPECT_EQ(Message([&] { reader.CopyEntryTo(0, c.force, out); }), c.message);
+        EXPECT_EQ(Message([&] { Check(reader.CopyEntryTo(0, c.force, out)); }), c.message);
         EXPECT_LE(out.Written, reader.Size(0)); // nothing past the claim is ever handed on
         if (c.message == "(no error)") {
             EXPECT_EQ(out.Written, 5000);
@@ -115,9 +115,9 @@ TEST(PackageClaims, AStreamInflatingFarPastItsClaimStopsAtTheClaim) {
     zeros = Bytes();
     TMemoryStream source(OneEntry(z, 100, static_cast<std::int32_t>(z.size())));
     TDecompileStream reader;
-    reader.Decompile(source);
+    Check(reader.Decompile(source));
     TCountingStream out;
-    EXPECT_EQ(Message([&] { reader.CopyEntryTo(0, true, out); }), "Stream read error");
+    EXPECT_EQ(Message([&] { Check(reader.CopyEntryTo(0, true, out)); }), "Stream read error");
     EXPECT_EQ(out.Written, 0);
 }
 
@@ -126,11 +126,11 @@ TEST(PackageClaims, SavingADamagedEntryLeavesNoFile) {
     const Bytes z = Zlib(Bytes(3000, 'q'));
     TMemoryStream source(OneEntry(z, 2999, static_cast<std::int32_t>(z.size())));
     TDecompileStream reader;
-    reader.Decompile(source);
+    Check(reader.Decompile(source));
     WriteFileText(dir / "Wallpaper.swf", "old movie");
-    EXPECT_EQ(Message([&] { reader.SaveEntryToFile(0, true, dir / "Wallpaper.swf"); }), "Stream read error");
+    EXPECT_EQ(Message([&] { Check(reader.SaveEntryToFile(0, true, dir / "Wallpaper.swf")); }), "Stream read error");
     EXPECT_EQ(ReadFileText(dir / "Wallpaper.swf"), "old movie");
-    EXPECT_EQ(Message([&] { reader.SaveEntryToFile(0, true, dir / "new.swf"); }), "Stream read error");
+    EXPECT_EQ(Message([&] { Check(reader.SaveEntryToFile(0, true, dir / "new.swf")); }), "Stream read error");
     EXPECT_EQ(dir.List(), std::vector<std::string>{"Wallpaper.swf"});
 }
 
@@ -143,16 +143,16 @@ TEST(PackageClaims, RequiredEntriesAndThePackageEnd) {
     const Bytes package = writer.Compile().Bytes();
     TMemoryStream file(Cat({package, Bytes(777, 0xCC)}));
     TDecompileStream reader;
-    reader.Decompile(file, static_cast<std::int64_t>(package.size()));
+    Check(reader.Decompile(file, static_cast<std::int64_t>(package.size())));
     ASSERT_EQ(reader.Count(), 2);
     EXPECT_EQ(reader.Offset(1), 2);
-    EXPECT_EQ(reader.GetStream(1, true)->Bytes(), Bytes(100, 'p'));
-    EXPECT_EQ(Message([&] { reader.RequireEntry(1); }), "(no error)");
-    EXPECT_EQ(Message([&] { reader.RequireEntry(2); }), "Stream read error");
+    EXPECT_EQ(Check(reader.GetStream(1, true))->Bytes(), Bytes(100, 'p'));
+    EXPECT_EQ(Message([&] { Check(reader.RequireEntry(1)); }), "(no error)");
+    EXPECT_EQ(Message([&] { Check(reader.RequireEntry(2)); }), "Stream read error");
     // Read whole, the bytes after the package are taken for its trailer.
     TDecompileStream whole;
-    EXPECT_EQ(Message([&] { whole.Decompile(file); }), "Stream read error");
-    EXPECT_EQ(Message([&] { whole.Decompile(file, static_cast<std::int64_t>(package.size()) + 778); }),
+    EXPECT_EQ(Message([&] { Check(whole.Decompile(file)); }), "Stream read error");
+    EXPECT_EQ(Message([&] { Check(whole.Decompile(file, static_cast<std::int64_t>(package.size()) + 778)); }),
               "Stream read error");
 }
 
@@ -167,7 +167,7 @@ TEST(ParallelDeflate, SameStreamOnAnyNumberOfThreadsAndPlainZlibReadsIt) {
         EXPECT_EQ(one[0], 0x78);
         EXPECT_EQ(one[1], 0xDA);
         EXPECT_EQ(PlainInflate(one, size), data);
-        EXPECT_EQ(ZInflate(one.data(), one.size(), static_cast<std::int32_t>(size)), data);
+        EXPECT_EQ(Check(ZInflate(one.data(), one.size(), static_cast<std::int32_t>(size))), data);
     }
 }
 
@@ -196,10 +196,11 @@ TEST(LegacyFiles, InstallerAndProjectWrittenBeforeReadExactlyAsThen) {
     TDecompileStream installer;
     {
         TFileStream file(FixturePath("legacy-installer.exe"), TFileStream::Mode::OpenReadShared);
-        installer.Decompile(file);
+        Check(file.Status());
+        Check(installer.Decompile(file));
     }
     ASSERT_EQ(installer.Count(), 5);
-    EXPECT_EQ(installer.GetStream(0, false)->AsString(), ReadFileText(FixturePath("stub.bin")));
+    EXPECT_EQ(Check(installer.GetStream(0, false))->AsString(), ReadFileText(FixturePath("stub.bin")));
     struct Expected {
         TInstallerEntry entry;
         const char* source;
@@ -209,15 +210,15 @@ TEST(LegacyFiles, InstallerAndProjectWrittenBeforeReadExactlyAsThen) {
           Expected{TInstallerEntry::Script, "swfobject.js"}}) {
         SCOPED_TRACE(e.source);
         const std::string path = dir / InstalledFileName(e.entry, true);
-        ExtractInstallerEntry(installer, e.entry, path);
+        Check(ExtractInstallerEntry(installer, e.entry, path));
         EXPECT_EQ(ReadFileText(path), ReadFileText(FixturePath(e.source)));
     }
-    ExtractInstallerEntry(installer, TInstallerEntry::Project, dir / "entry.qvtx");
+    Check(ExtractInstallerEntry(installer, TInstallerEntry::Project, dir / "entry.qvtx"));
 
     for (const std::string& projectFile : {dir / "entry.qvtx", FixturePath("legacy.qvtx")}) {
         SCOPED_TRACE(projectFile);
         TProject project(dir / "work");
-        project.LoadFromFile(projectFile);
+        Check(project.LoadFromFile(projectFile));
         EXPECT_EQ(project.GUID, "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
         EXPECT_EQ(project.FileTitle, "Fixture Sea");
         EXPECT_EQ(project.FlashFiles.Lines, std::vector<std::string>{"clip.flv"});
@@ -238,6 +239,6 @@ TEST(LegacyFiles, AProjectWhoseLicenceClaimWasChangedFailsToLoad) {
     bytes[at] = static_cast<char>(bytes[at] + 1);
     WriteFileText(dir / "changed.qvtx", bytes);
     TProject project(dir / "work");
-    EXPECT_EQ(Message([&] { project.LoadFromFile(dir / "changed.qvtx"); }), "Stream read error");
+    EXPECT_EQ(Message([&] { Check(project.LoadFromFile(dir / "changed.qvtx")); }), "Stream read error");
     EXPECT_EQ(dir.List(), std::vector<std::string>{"changed.qvtx"});
 }

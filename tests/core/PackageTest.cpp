@@ -34,12 +34,12 @@ Bytes ZlibReference(const Bytes& data) {
 std::unique_ptr<TDecompileStream> Read(const Bytes& package) {
     auto reader = std::make_unique<TDecompileStream>();
     TMemoryStream source(package);
-    reader->Decompile(source);
+    Check(reader->Decompile(source));
     return reader;
 }
 
 Bytes Entry(TDecompileStream& reader, std::int32_t index, bool force) {
-    return reader.GetStream(index, force)->Bytes();
+    return Check(reader.GetStream(index, force))->Bytes();
 }
 
 Bytes Pseudorandom(std::size_t n, std::uint32_t seed) {
@@ -71,7 +71,7 @@ TEST(Package, LayoutPlainThenCompressedEntryByteForByte) {
     writer.AddStream(s1, true);
     const Bytes& package = writer.Compile().Bytes();
 
-    Bytes z = ZInflate(package.data() + 5, package.size() - 5 - 20, 100); // readable by zlib
+    Bytes z = Check(ZInflate(package.data() + 5, package.size() - 5 - 20, 100)); // readable by zlib
     EXPECT_EQ(z, hundred);
     const std::int32_t stored = static_cast<std::int32_t>(package.size()) - 5 - 20;
     EXPECT_EQ(package, Cat({plain, Bytes(package.begin() + 5, package.begin() + 5 + stored), Le32(5), Le32(5),
@@ -147,7 +147,7 @@ TEST(Package, SourcesAreTakenWholeWhateverTheirPosition) {
     TMemoryStream packageSource(package);
     packageSource.SetPosition(3);
     TDecompileStream reader;
-    reader.Decompile(packageSource);
+    Check(reader.Decompile(packageSource));
     EXPECT_EQ(Entry(reader, 0, true), B("0123456789"));
 }
 
@@ -156,11 +156,11 @@ TEST(Package, GetStreamIndexRules) {
     TMemoryStream s(B("abc"));
     writer.AddStream(s, true);
     auto reader = Read(writer.Compile().Bytes());
-    auto result = reader->GetStream(0, true);
+    auto result = Check(reader->GetStream(0, true));
     EXPECT_EQ(result->Position(), 3); // handed out positioned at its end
     EXPECT_TRUE(Entry(*reader, 1, true).empty());
     EXPECT_TRUE(Entry(*reader, 1000, false).empty());
-    EXPECT_EQ(Message([&] { reader->GetStream(-1, false); }), "List index out of bounds (-1)");
+    EXPECT_EQ(Message([&] { Check(reader->GetStream(-1, false)); }), "List index out of bounds (-1)");
 }
 
 TEST(Package, PlainBytesForcedThroughInflateFail) {
@@ -168,7 +168,7 @@ TEST(Package, PlainBytesForcedThroughInflateFail) {
     TMemoryStream s(B("hello"));
     writer.AddStream(s, false);
     auto reader = Read(writer.Compile().Bytes());
-    EXPECT_EQ(Message([&] { reader->GetStream(0, true); }), "Error");
+    EXPECT_EQ(Message([&] { Check(reader->GetStream(0, true)); }), "Error");
     EXPECT_EQ(Entry(*reader, 0, false), B("hello"));
 }
 
@@ -221,7 +221,7 @@ TEST(Package, DamagedPackagesFailWithTheReadersMessages) {
         std::unique_ptr<TDecompileStream> reader;
         EXPECT_EQ(Message([&] { reader = Read(c.package); }), c.decompile.empty() ? "(no error)" : c.decompile);
         if (reader && c.decompile.empty()) {
-            EXPECT_EQ(Message([&] { reader->GetStream(1, true); }), c.entry1);
+            EXPECT_EQ(Message([&] { Check(reader->GetStream(1, true)); }), c.entry1);
         }
     }
 }
@@ -231,7 +231,7 @@ TEST(Package, ClaimedSizeLargerThanTheStreamYieldsIsAReadError) {
     Bytes z = ZlibReference(data);
     Bytes package = Cat({z, Le32(2000), Le32(static_cast<std::int32_t>(z.size())), Le32(1)});
     auto reader = Read(package);
-    EXPECT_EQ(Message([&] { reader->GetStream(0, true); }), "Stream read error");
+    EXPECT_EQ(Message([&] { Check(reader->GetStream(0, true)); }), "Stream read error");
 }
 
 TEST(Package, OutputBeyondTheClaimedSizeIsDamage) {
@@ -240,7 +240,7 @@ TEST(Package, OutputBeyondTheClaimedSizeIsDamage) {
     Bytes z = ZlibReference(big);
     Bytes package = Cat({z, Le32(10), Le32(static_cast<std::int32_t>(z.size())), Le32(1)});
     auto reader = Read(package);
-    EXPECT_EQ(Message([&] { reader->GetStream(0, true); }), "Stream read error");
+    EXPECT_EQ(Message([&] { Check(reader->GetStream(0, true)); }), "Stream read error");
 }
 
 namespace {

@@ -18,8 +18,9 @@ namespace {
 std::string Inflate(const std::string& path, std::int32_t index) {
     TDecompileStream reader;
     TFileStream file(path, TFileStream::Mode::OpenReadShared);
-    reader.Decompile(file);
-    return reader.GetStream(index, true)->AsString();
+    Check(file.Status());
+    Check(reader.Decompile(file));
+    return Check(reader.GetStream(index, true))->AsString();
 }
 
 // A project file made from raw entry texts, to load settings that the writer would never produce.
@@ -30,7 +31,7 @@ void WritePackage(const std::string& path, const std::vector<std::string>& entri
         writer.AddStream(s, true);
     }
     const auto& bytes = writer.Compile().Bytes();
-    WriteWholeFile(path, bytes.data(), bytes.size());
+    Check(WriteWholeFile(path, bytes.data(), bytes.size()));
 }
 
 std::string Settings(const std::string& bg, const std::string& extra = "") {
@@ -70,7 +71,7 @@ TEST_F(ProjectFile, NewProjectSavedWritesTheDefaultSettingsText) {
     q.Version = 99;
     q.FileTitle = "old";
     q.License.Add("old");
-    q.LoadFromFile(file);
+    Check(q.LoadFromFile(file));
     EXPECT_TRUE(SameProject(p, q));
     EXPECT_EQ(dir.List(), std::vector<std::string>{"p.qvtx"}); // no work file left
 }
@@ -103,7 +104,7 @@ TEST_F(ProjectFile, EveryFieldSurvivesSaveAndLoad) {
     EXPECT_EQ(Inflate(file, 1), "Terms\r\n\r\nMore\r\n");
 
     TProject q(dir / "{OTHER}");
-    q.LoadFromFile(file);
+    Check(q.LoadFromFile(file));
     EXPECT_TRUE(SameProject(p, q));
     EXPECT_EQ(q.IniFileName, dir / "{OTHER}");
 }
@@ -117,7 +118,7 @@ TEST_F(ProjectFile, TextValuesLoseOuterBlanksAndLinesSplitAtBreaks) {
     p.SaveToFile(file);
     EXPECT_EQ(Inflate(file, 2), "word\r\n\r\n");
     TProject q(work);
-    q.LoadFromFile(file);
+    Check(q.LoadFromFile(file));
     EXPECT_EQ(q.FileTitle, "Sea");
     EXPECT_EQ(q.URL, "x");
     EXPECT_EQ(q.Text, TStringList({"word", ""}));
@@ -176,7 +177,7 @@ TEST_F(ProjectFile, SettingsReadingRules) {
         SCOPED_TRACE(c.name);
         WritePackage(file, {c.settings, "", ""});
         TProject p(work);
-        ASSERT_EQ(Message([&] { p.LoadFromFile(file); }), "(no error)");
+        ASSERT_EQ(Message([&] { Check(p.LoadFromFile(file)); }), "(no error)");
         c.check(p);
     }
 }
@@ -200,14 +201,14 @@ TEST_F(ProjectFile, LoadFailuresKeepEarlierFieldsAndLeaveNoWorkFile) {
         TProject p(work);
         p.FileTitle = "before";
         p.Loop = true;
-        EXPECT_EQ(Message([&] { p.LoadFromFile(file); }), c.message);
+        EXPECT_EQ(Message([&] { Check(p.LoadFromFile(file)); }), c.message);
         EXPECT_EQ(dir.List(), std::vector<std::string>{"p.qvtx"});
     }
     // Fields in front of the failing colour hold what was read; those after it keep their old values.
     WritePackage(file, {Settings("nope")});
     TProject p(work);
     p.Loop = true;
-    EXPECT_THROW(p.LoadFromFile(file), EConvertError);
+    EXPECT_THROW(Check(p.LoadFromFile(file)), EConvertError);
     EXPECT_EQ(p.FileTitle, "T");
     EXPECT_TRUE(p.Loop);
 }
@@ -216,7 +217,7 @@ TEST_F(ProjectFile, MissingTextEntriesLoadAsEmptyLists) {
     WritePackage(file, {Settings("0")});
     TProject p(work);
     p.License.Add("x");
-    p.LoadFromFile(file);
+    Check(p.LoadFromFile(file));
     EXPECT_TRUE(p.License.Empty());
     EXPECT_TRUE(p.Text.Empty());
 }
@@ -224,7 +225,7 @@ TEST_F(ProjectFile, MissingTextEntriesLoadAsEmptyLists) {
 TEST_F(ProjectFile, FileErrorsNameThePath) {
     TProject p(work);
     EXPECT_EQ(Message([&] {
-                  p.LoadFromFile(dir / "none.qvtx");
+                  Check(p.LoadFromFile(dir / "none.qvtx"));
               }).rfind("Cannot open file \"" + dir / "none.qvtx" + "\". ", 0),
               0u);
     EXPECT_EQ(Message([&] {
@@ -233,15 +234,15 @@ TEST_F(ProjectFile, FileErrorsNameThePath) {
               0u);
     TProject q(dir / "missing-dir/{WORK}");
     EXPECT_EQ(Message([&] { q.SaveToFile(file); }).rfind("Cannot create file \"" + dir / "missing-dir/{WORK}", 0), 0u);
-    WriteWholeFile(file, std::string("xy"));
-    EXPECT_EQ(Message([&] { p.LoadFromFile(file); }), "Stream read error");
+    Check(WriteWholeFile(file, std::string("xy")));
+    EXPECT_EQ(Message([&] { Check(p.LoadFromFile(file)); }), "Stream read error");
     EXPECT_EQ(dir.List(), std::vector<std::string>{"p.qvtx"});
 }
 
 TEST_F(ProjectFile, ExtraKeysAreDroppedWhenSavedAgain) {
     WritePackage(file, {Settings("0", "[Other]\r\nKey=value\r\n"), "L\r\n", "T\r\n"});
     TProject p(work);
-    p.LoadFromFile(file);
+    Check(p.LoadFromFile(file));
     p.SaveToFile(file);
     EXPECT_EQ(Inflate(file, 0).find("Other"), std::string::npos);
     EXPECT_EQ(Inflate(file, 1), "L\r\n");
@@ -255,7 +256,7 @@ TEST_F(ProjectFile, SettingsTextOfAMillionLinesLoads) {
     }
     WritePackage(file, {settings, "", ""});
     TProject p(work);
-    p.LoadFromFile(file);
+    Check(p.LoadFromFile(file));
     EXPECT_EQ(p.BackgroundColor, 0x000000FFu);
     EXPECT_TRUE(p.Loop);
     EXPECT_EQ(dir.List(), std::vector<std::string>{"p.qvtx"});

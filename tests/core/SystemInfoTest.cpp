@@ -1,3 +1,4 @@
+#include "core/Exceptions.h"
 #include "core/SysUtils.h"
 #include "core/SystemInfoUnit.h"
 
@@ -49,7 +50,7 @@ TEST(SystemInfo, FoldersFromTheUsersXdgSettings) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        EXPECT_EQ(info.GetSystemPath(static_cast<TSystemFolder>(c.kind)), c.path);
+        EXPECT_EQ(Check(info.GetSystemPath(static_cast<TSystemFolder>(c.kind))), c.path);
     }
     EXPECT_EQ(info.GetTempDirectory(), "/var/tmp/");
 }
@@ -60,9 +61,9 @@ TEST(SystemInfo, MissingDocumentsSettingGivesEmptyText) {
     env.Set("XDG_CONFIG_HOME", config.Path());
     env.Unset("TMPDIR");
     TSystemInfo info;
-    EXPECT_EQ(info.GetSystemPath(TSystemFolder::Documents), ""); // no user-dirs.dirs at all
+    EXPECT_EQ(Check(info.GetSystemPath(TSystemFolder::Documents)), ""); // no user-dirs.dirs at all
     tessary::test::WriteFileText(config / "user-dirs.dirs", "XDG_MUSIC_DIR=\"$HOME/Music\"\n");
-    EXPECT_EQ(info.GetSystemPath(TSystemFolder::Documents), "");
+    EXPECT_EQ(Check(info.GetSystemPath(TSystemFolder::Documents)), "");
     EXPECT_EQ(info.GetTempDirectory(), "/tmp/");
 }
 

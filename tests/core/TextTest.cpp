@@ -112,12 +112,12 @@ TEST(Text, ColourTextBothWays) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ColorToString(c.value), c.text);
-        EXPECT_EQ(StringToColor(c.text), c.value);
+        EXPECT_EQ(Check(StringToColor(c.text)), c.value);
     }
-    EXPECT_EQ(StringToColor("CLRED"), 0x000000FFu);
-    EXPECT_EQ(StringToColor("-1"), 0xFFFFFFFFu);
+    EXPECT_EQ(Check(StringToColor("CLRED")), 0x000000FFu);
+    EXPECT_EQ(Check(StringToColor("-1")), 0xFFFFFFFFu);
     try {
-        StringToColor("blue-ish");
+        Check(StringToColor("blue-ish"));
         FAIL();
     } catch (const EConvertError& e) {
         EXPECT_STREQ(e.what(), "'blue-ish' is not a valid integer value");
@@ -134,7 +134,7 @@ TEST(Text, AllFiftyTwoColourNamesRoundTrip) {
         std::string n = ColorToString(clSystemColor | i);
         if (n[0] == 'c') {
             ++named;
-            EXPECT_EQ(StringToColor(n), clSystemColor | i);
+            EXPECT_EQ(Check(StringToColor(n)), clSystemColor | i);
         }
     }
     EXPECT_EQ(named, 30); // every system index but 25 has a name

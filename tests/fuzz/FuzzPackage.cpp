@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TMemoryStream source(std::vector<std::uint8_t>(data, data + size));
     TDecompileStream package;
     try {
-        package.Decompile(source);
+        Check(package.Decompile(source));
     } catch (const Exception&) {
         return 0;
     }
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool exists = i >= 0 && i < package.Count();
         for (bool force : {false, true}) {
             try {
-                auto entry = package.GetStream(i, force);
+                auto entry = Check(package.GetStream(i, force));
                 if (exists && entry->Size() != package.Size(i)) {
                     __builtin_trap(); // an entry handed out must have its claimed size
                 }
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             TCountingStream counted;
             try {
-                package.CopyEntryTo(i, force, counted);
+                Check(package.CopyEntryTo(i, force, counted));
                 if (exists && counted.Written != package.Size(i)) {
                     __builtin_trap();
                 }
@@ -65,13 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             bool saved = false;
             try {
-                package.SaveEntryToFile(i, force, entryFile);
+                Check(package.SaveEntryToFile(i, force, entryFile));
                 saved = true;
             } catch (const Exception&) {
             }
             const bool present = FileExists(entryFile);
             if (saved && exists) {
                 TFileStream file(entryFile, TFileStream::Mode::OpenReadShared);
+                Check(file.Status());
                 if (file.Size() != package.Size(i)) {
                     __builtin_trap();
                 }
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The live files' list, as the installer reads it: whatever it accepts stays below the base folder.
     try {
-        for (const std::string& path : ReadLiveManifest(package)) {
+        for (const std::string& path : Check(ReadLiveManifest(package))) {
             if (path.empty() || path[0] == '/' || path.find_first_of(":\\") != std::string::npos) {
                 __builtin_trap();
             }

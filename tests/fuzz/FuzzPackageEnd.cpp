@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     TDecompileStream package;
-    package.Decompile(file, extent.End); // a trailer that fills its extent is always readable
+    Check(package.Decompile(file, extent.End)); // a trailer that fills its extent is always readable
     if (package.Count() < 1) {
         __builtin_trap();
     }

@@ -17,14 +17,14 @@ using namespace tessary::test;
 namespace {
 void Load(const std::vector<std::uint8_t>& file) {
     const std::string path = Folder() + "p.qvtx";
-    WriteWholeFile(path, file.data(), file.size());
+    Check(WriteWholeFile(path, file.data(), file.size()));
     TProject project(Folder() + "work");
     try {
-        project.LoadFromFile(path);
+        Check(project.LoadFromFile(path));
         // Whatever loaded must save and load back the same.
         project.SaveToFile(path);
         TProject again(Folder() + "work");
-        again.LoadFromFile(path);
+        Check(again.LoadFromFile(path));
         if (again.SettingsText() != project.SettingsText() || again.License != project.License ||
             again.Text != project.Text) {
             __builtin_trap();

@@ -123,7 +123,7 @@ TEST_F(InstallSequence, EmptyDocumentsFolderIsRefusedBeforeAnythingIsWritten) {
     char previous[4096];
     ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(::chdir(documents.Path().c_str()), 0);
-    const std::string error = Message([&] { RunInstallSequence(project, package, "", services); });
+    const std::string error = Message([&] { Check(RunInstallSequence(project, package, "", services)); });
     ASSERT_EQ(::chdir(previous), 0);
 
     EXPECT_EQ(error, NoDocumentsFolderMessage);
@@ -148,14 +148,10 @@ TEST_F(InstallSequence, ActiveDesktopMissingKeepsTheFilesAndTheRegistration) {
         shell.CreateResult = c.Create;
         shell.OffersInterface = c.Offers;
         const TProject project = SampleProject("Sea", "a.swf");
-        bool notApplied = false;
-        try {
+        const TResult<TInstallResult> result =
             RunInstallSequence(project, Package(project), docs.Path() + "/", recording);
-        } catch (const EWallpaperNotApplied& e) {
-            notApplied = true;
-            EXPECT_EQ(std::string(e.what()), c.Message);
-        }
-        EXPECT_TRUE(notApplied) << c.Message;
+        EXPECT_EQ(result.Kind(), TFailureKind::WallpaperNotApplied) << c.Message;
+        EXPECT_EQ(result.Message(), c.Message);
         EXPECT_EQ(recording.Positions, (std::vector<int>{10, 20, 80}));
         // The files are the wallpaper, which the user may still choose by hand; the uninstall can remove them.
         EXPECT_EQ(ListFolder(docs / (std::string(WallpaperBaseFolder) + "/Sea")),
@@ -200,7 +196,7 @@ std::unique_ptr<TDecompileStream> PackageWithDamagedPlayer() {
     AddBytes(writer, ScriptBytes, true);
     TMemoryStream packageBytes(writer.Compile().Bytes());
     auto package = std::make_unique<TDecompileStream>();
-    package->Decompile(packageBytes);
+    Check(package->Decompile(packageBytes));
     return package;
 }
 
@@ -260,7 +256,8 @@ TEST_F(InstallSequence, FailurePartWayLeavesTheDocumentsFolderAsItWas) {
         const TProject project = SampleProject("Sea", "a.flv");
         auto damaged = PackageWithDamagedPlayer();
         TDecompileStream& package = c.DamagedPackage ? *damaged : Package(project);
-        const std::string error = Message([&] { RunInstallSequence(project, package, docs.Path() + "/", recording); });
+        const std::string error =
+            Message([&] { Check(RunInstallSequence(project, package, docs.Path() + "/", recording)); });
 
         EXPECT_EQ(error.rfind(c.ErrorStart, 0), 0u) << c.Name << ": " << error;
         std::map<std::string, std::string> after;
@@ -282,7 +279,7 @@ TEST_F(InstallSequence, TitlesThatAreNoPlainFileNameAreRefusedBeforeAnythingIsWr
     for (const std::string& title : titles) {
         TProject project = valid;
         project.FileTitle = title;
-        EXPECT_EQ(Message([&] { RunInstallSequence(project, package, documents.Path() + "/", services); }),
+        EXPECT_EQ(Message([&] { Check(RunInstallSequence(project, package, documents.Path() + "/", services)); }),
                   InvalidTitleMessage(title))
             << title;
     }
@@ -313,7 +310,7 @@ std::unique_ptr<TDecompileStream> PackageOf(const std::vector<std::string>& movi
     }
     TMemoryStream bytes(writer.Compile().Bytes());
     auto package = std::make_unique<TDecompileStream>();
-    package->Decompile(bytes);
+    Check(package->Decompile(bytes));
     return package;
 }
 } // namespace
@@ -333,10 +330,11 @@ TEST_F(InstallSequence, AnInstallerLackingAnEntryItInstallsIsDamagedAndWritesNoE
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto package = PackageOf(c.entries);
-        EXPECT_EQ(Message([&] {
-                      RunInstallSequence(SampleProject("Sea", c.movie), *package, documents.Path() + "/", services);
-                  }),
-                  "Stream read error");
+        EXPECT_EQ(
+            Message([&] {
+                Check(RunInstallSequence(SampleProject("Sea", c.movie), *package, documents.Path() + "/", services));
+            }),
+            "Stream read error");
         // No empty movie file: the failed install takes back everything it wrote.
         EXPECT_TRUE(ListFolder(documents.Path()).empty());
     }
@@ -357,7 +355,8 @@ TEST_F(InstallSequence, TheBarMovesThroughTheMovieStepAsTheBytesAreWritten) {
         services.Pauses.clear();
         auto package = PackageOf(video ? std::vector<std::string>{movie, PlayerBytes, ScriptBytes}
                                        : std::vector<std::string>{movie});
-        RunInstallSequence(SampleProject("Sea", video ? "a.flv" : "a.swf"), *package, documents.Path() + "/", services);
+        Check(RunInstallSequence(SampleProject("Sea", video ? "a.flv" : "a.swf"), *package, documents.Path() + "/",
+                                 services));
         EXPECT_EQ(ReadFileText(Folder("Sea") + (video ? "/Wallpaper.flv" : "/Wallpaper.swf")), movie);
         const int from = video ? 50 : 20;
         const auto& p = services.Positions;

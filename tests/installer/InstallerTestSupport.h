@@ -107,7 +107,7 @@ inline std::string BuildInstaller(const TempDir& scratch, const std::string& pat
             }
         }
         const auto& bytes = writer.Compile().Bytes();
-        WriteWholeFile(path, bytes.data(), bytes.size());
+        Check(WriteWholeFile(path, bytes.data(), bytes.size()));
         std::remove(projectFile.c_str());
         return path;
     }
@@ -222,12 +222,13 @@ public:
     ILiveSystem* LiveSystem = nullptr;
     ILiveSystem* Live() override { return LiveSystem; }
 
-    void WriteRegistration(const std::string& key, const std::vector<TRegistryValue>& values) override {
+    TStatus WriteRegistration(const std::string& key, const std::vector<TRegistryValue>& values) override {
         if (FailWrites) {
-            throw EOSError("Cannot register the uninstall of the wallpaper: Access is denied");
+            return SystemFailure("Cannot register the uninstall of the wallpaper: Access is denied");
         }
         ++Writes;
         Registrations[key] = values;
+        return {};
     }
     bool RemoveRegistration(const std::string& key) override {
         Registrations.erase(key);
@@ -273,17 +274,21 @@ public:
 
     std::optional<std::string> ReadPage() override { return Page; }
     std::vector<std::string> ReadHistory() override { return History; }
-    void WritePages(const std::string& page, const std::vector<std::string>& history) override {
+    TStatus WritePages(const std::string& page, const std::vector<std::string>& history) override {
         Page = page;
         History = history;
         LiveKey = true;
+        return {};
     }
     void RemoveLiveKey() override {
         Page.reset();
         History.clear();
         LiveKey = false;
     }
-    void WriteRunValue(const std::string& command) override { RunValue = command; }
+    TStatus WriteRunValue(const std::string& command) override {
+        RunValue = command;
+        return {};
+    }
     void RemoveRunValue() override { RunValue.reset(); }
     int RunAndWait(const std::string& program, const std::string& argument) override {
         Calls.push_back(argument + " " + program);
@@ -373,12 +378,13 @@ protected:
         const std::string file = BuildInstaller(scratch, scratch / ("installer" + std::to_string(++FCount)), project,
                                                 std::nullopt, false, live, std::move(manifestText));
         TFileStream in(file, TFileStream::Mode::OpenReadShared);
+        Check(in.Status());
         FPackages.push_back(std::make_unique<TDecompileStream>());
-        FPackages.back()->Decompile(in);
+        Check(FPackages.back()->Decompile(in));
         return *FPackages.back();
     }
     TInstallResult Install(const TProject& project) {
-        return RunInstallSequence(project, Package(project), documents.Path() + "/", services);
+        return tessary::Check(RunInstallSequence(project, Package(project), documents.Path() + "/", services));
     }
     std::string Base() const { return documents / WallpaperBaseFolder; }
     std::string Folder(const std::string& title) const { return Base() + "/" + title; }

@@ -2,6 +2,7 @@
 // Ruffle files in the base folder, the Live key, the Run value, the host's --check answer and the desktop colour.
 #include "installer/LiveWallpaper.h"
 #include "core/DecompileUnit.h"
+#include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "installer/InstallSequence.h"
 #include "installer/SilentInstall.h"
@@ -27,8 +28,8 @@ protected:
     TInstallResult Install(const std::string& title, const TLiveFileBytes& files = SampleLiveFiles,
                            std::optional<std::string> manifest = {}) {
         const TProject project = SampleProject(title, "a.swf");
-        return RunInstallSequence(project, Package(project, files, std::move(manifest)), documents.Path() + "/",
-                                  services);
+        return Check(RunInstallSequence(project, Package(project, files, std::move(manifest)), documents.Path() + "/",
+                                        services));
     }
     int Uninstall(const std::string& title) {
         const int code = RunUninstall(Folder(title) + "/" + UninstallerFileName, nullptr, "", system, desktop);
@@ -84,14 +85,11 @@ TEST_F(LiveWallpaper, ActiveDesktopAndTheHostsAnswerDecideWhatTheUserGets) {
         const std::string file =
             BuildInstaller(scratch, scratch / "live.exe", project, std::nullopt, false, SampleLiveFiles);
         TFileStream in(file, TFileStream::Mode::OpenReadShared);
+        Check(in.Status());
         TDecompileStream package;
-        package.Decompile(in);
-        bool threw = false;
-        try {
-            RunInstallSequence(project, package, docs.Path() + "/", recording);
-        } catch (const EWallpaperNotApplied&) {
-            threw = true;
-        }
+        Check(package.Decompile(in));
+        const bool threw = RunInstallSequence(project, package, docs.Path() + "/", recording).Kind() ==
+                           TFailureKind::WallpaperNotApplied;
         const std::string base = docs / WallpaperBaseFolder;
         const std::string host = base + "/TessaryLive.exe";
         EXPECT_EQ(threw, c.Throws);
@@ -198,7 +196,8 @@ TEST_F(LiveWallpaper, InstallersWithoutLiveFilesAndMachinesWithoutTheLiveSideCha
     system.LiveSystem = nullptr; // the system offers no live side: the live entries are left alone
     Install("Sky");
     EXPECT_EQ(ListFolder(Base()), (std::vector<std::string>{"Sea", "Sky"}));
-    EXPECT_TRUE(ParseUninstallRecord(ReadFileText(Folder("Sky") + "/" + UninstallRecordFileName)).LiveFiles.empty());
+    EXPECT_TRUE(
+        Check(ParseUninstallRecord(ReadFileText(Folder("Sky") + "/" + UninstallRecordFileName))).LiveFiles.empty());
 }
 
 TEST_F(LiveWallpaper, ADamagedListOfLiveFilesRefusesTheInstallBeforeAnythingIsWritten) {
@@ -219,10 +218,10 @@ TEST_F(LiveWallpaper, TheRecordKeepsTheLiveFilesAndRefusesPathsOutOfTheBaseFolde
     record.Key = "Tessary-Sea";
     record.Title = "Sea";
     record.LiveFiles = {"TessaryLive.exe", "ruffle/ruffle.js"};
-    EXPECT_EQ(ParseUninstallRecord(UninstallRecordText(record)).LiveFiles, record.LiveFiles);
+    EXPECT_EQ(Check(ParseUninstallRecord(UninstallRecordText(record))).LiveFiles, record.LiveFiles);
     for (const char* bad : {"../../Windows/x.dll", "C:\\x.dll", "/etc/x"}) {
         record.LiveFiles = {"TessaryLive.exe", bad};
-        EXPECT_THROW(ParseUninstallRecord(UninstallRecordText(record)), Exception) << bad;
+        EXPECT_THROW(Check(ParseUninstallRecord(UninstallRecordText(record))), Exception) << bad;
     }
 }
 

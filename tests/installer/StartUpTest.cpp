@@ -1,5 +1,6 @@
 #include "installer/StartUp.h"
 #include "core/DecompileUnit.h"
+#include "core/Exceptions.h"
 #include "core/ProjectUnit.h"
 #include "core/SysUtils.h"
 #include "installer/InstallerFormUnit.h"
@@ -47,7 +48,7 @@ TEST_F(StartUp, TitlesTheWizardAndCopiesTheLicence) {
     // The package stays for the install; both temporary files are gone.
     ASSERT_NE(form.Package(), nullptr);
     EXPECT_EQ(form.Package()->Count(), 3);
-    EXPECT_EQ(form.Package()->GetStream(2, true)->AsString(), MovieBytes);
+    EXPECT_EQ(Check(form.Package()->GetStream(2, true))->AsString(), MovieBytes);
     EXPECT_TRUE(ListFolder(user.Temp.Path()).empty());
 }
 
@@ -96,7 +97,7 @@ const DamageCase DamageCases[] = {
          TCompileStream writer;
          AddBytes(writer, StubBytes, false);
          const auto& bytes = writer.Compile().Bytes();
-         WriteWholeFile(dir / "alone.exe", bytes.data(), bytes.size());
+         Check(WriteWholeFile(dir / "alone.exe", bytes.data(), bytes.size()));
          return dir / "alone.exe";
      },
      "Stream read error"},
@@ -150,8 +151,8 @@ TEST(StartUpPackage, TwoStartsUseDifferentTemporaryFilesAndLeaveNone) {
     TProject first(NewTemporaryPath(temp.Path() + "/")), second(NewTemporaryPath(temp.Path() + "/"));
     EXPECT_NE(first.IniFileName, second.IniFileName);
     TDecompileStream a, b;
-    LoadInstallerPackage(exe, temp.Path() + "/", a, first);
-    LoadInstallerPackage(exe, temp.Path() + "/", b, second);
+    Check(LoadInstallerPackage(exe, temp.Path() + "/", a, first));
+    Check(LoadInstallerPackage(exe, temp.Path() + "/", b, second));
     EXPECT_EQ(first.FileTitle, "Sea");
     EXPECT_EQ(second.FlashFiles.Lines, std::vector<std::string>{"a.swf"});
     EXPECT_TRUE(temp.List().empty());

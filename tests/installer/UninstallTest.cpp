@@ -18,7 +18,7 @@ class Uninstall : public TInstallFixture {
 protected:
     std::string Uninstaller(const std::string& title) const { return Folder(title) + "/" + UninstallerFileName; }
     TUninstallRecord Record(const std::string& title) const {
-        return ParseUninstallRecord(ReadFileText(Folder(title) + "/" + UninstallRecordFileName));
+        return Check(ParseUninstallRecord(ReadFileText(Folder(title) + "/" + UninstallRecordFileName)));
     }
     std::vector<std::string> Log() const {
         TStringList lines;
@@ -147,7 +147,7 @@ TEST_F(Uninstall, ARecordNamingPathsOutsideTheFolderTouchesNothingThere) {
     std::string text = UninstallRecordText(record);
     text += "[Files]\r\nCount=3\r\nFile0=../../keep.txt\r\nFile1=..\r\nFile2=Sea.htm\r\n";
     WriteFileText(Folder("Sea") + "/Uninstall.ini", text);
-    EXPECT_EQ(ParseUninstallRecord(text).Files, std::vector<std::string>{"Sea.htm"});
+    EXPECT_EQ(Check(ParseUninstallRecord(text)).Files, std::vector<std::string>{"Sea.htm"});
     EXPECT_EQ(RunUninstall(Uninstaller("Sea"), nullptr, "", system, desktop), ExitInstalled);
     EXPECT_EQ(ReadFileText(documents / "keep.txt"), "outside");
 }
@@ -203,12 +203,12 @@ TEST(UninstallRecord, KeepsAnyWallpaperPathExactly) {
          {std::optional<std::u16string>(), std::optional<std::u16string>(u""),
           std::optional<std::u16string>(u"D:\\\u65E5\u672C\\=;[x].bmp")}) {
         record.PreviousWallpaper = previous;
-        const TUninstallRecord back = ParseUninstallRecord(UninstallRecordText(record));
+        const TUninstallRecord back = Check(ParseUninstallRecord(UninstallRecordText(record)));
         EXPECT_EQ(back.PreviousWallpaper, previous);
         EXPECT_EQ(back.Page, record.Page);
         EXPECT_EQ(back.Files, record.Files);
         EXPECT_EQ(back.Key, record.Key);
     }
-    EXPECT_THROW(ParseUninstallRecord("[Other]\r\nA=1\r\n"), Exception);
-    EXPECT_THROW(ParseUninstallRecord("[Uninstall]\r\nKey=K\r\nTitle=T\r\nPage=12\r\n"), Exception);
+    EXPECT_THROW(Check(ParseUninstallRecord("[Other]\r\nA=1\r\n")), Exception);
+    EXPECT_THROW(Check(ParseUninstallRecord("[Uninstall]\r\nKey=K\r\nTitle=T\r\nPage=12\r\n")), Exception);
 }

@@ -163,7 +163,7 @@ TEST_F(Generating, TheProjectIsTakenAtTheClick) {
     Finish(f);
     EXPECT_TRUE(ErrorBoxes().empty());
     TProject p(temp / "work");
-    p.LoadFromFile(folder / "taken.qvtx");
+    Check(p.LoadFromFile(folder / "taken.qvtx"));
     EXPECT_EQ(p.FileTitle, "Sea");
     EXPECT_FALSE(p.Loop);
     EXPECT_EQ(p.GUID, guid);

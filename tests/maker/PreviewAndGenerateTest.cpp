@@ -1,5 +1,6 @@
 #include "MakerFixture.h"
 
+#include "core/Exceptions.h"
 #include "core/SysUtils.h"
 
 #include <sys/stat.h>
@@ -127,7 +128,8 @@ protected:
     std::unique_ptr<TDecompileStream> Installer() {
         auto reader = std::make_unique<TDecompileStream>();
         TFileStream file(folder / "Sea Setup.exe", TFileStream::Mode::OpenReadShared);
-        reader->Decompile(file);
+        Check(file.Status());
+        Check(reader->Decompile(file));
         return reader;
     }
 };
@@ -199,12 +201,12 @@ TEST_F(Generate, MovieInstallerFromTheWindow) {
     EXPECT_TRUE(f.GenerateBtn.Enabled());
     auto installer = Installer();
     ASSERT_EQ(installer->Count(), 3);
-    EXPECT_EQ(installer->GetStream(0, false)->AsString(), stub);
+    EXPECT_EQ(Check(installer->GetStream(0, false))->AsString(), stub);
     EXPECT_EQ(installer->StoredSize(0), installer->Size(0));
 
-    WriteFileText(temp / "entry1.qvtx", installer->GetStream(1, true)->AsString());
+    WriteFileText(temp / "entry1.qvtx", Check(installer->GetStream(1, true))->AsString());
     TProject p(temp / "work");
-    p.LoadFromFile(temp / "entry1.qvtx");
+    Check(p.LoadFromFile(temp / "entry1.qvtx"));
     RemoveFile(temp / "entry1.qvtx");
     EXPECT_EQ(p.FileTitle, "Sea"); // trimmed on the way
     EXPECT_EQ(p.GUID, guid);
@@ -228,9 +230,9 @@ TEST_F(Generate, VideoInCapitalsAndTheRunBoxUnticked) {
     Finish(f);
     auto installer = Installer();
     ASSERT_EQ(installer->Count(), 5);
-    EXPECT_EQ(installer->GetStream(2, true)->AsString(), "FLV clip in capitals");
-    EXPECT_EQ(installer->GetStream(3, true)->AsString(), "FWS player");
-    EXPECT_EQ(installer->GetStream(4, true)->AsString(), "function SWFObject(){}");
+    EXPECT_EQ(Check(installer->GetStream(2, true))->AsString(), "FLV clip in capitals");
+    EXPECT_EQ(Check(installer->GetStream(3, true))->AsString(), "FWS player");
+    EXPECT_EQ(Check(installer->GetStream(4, true))->AsString(), "function SWFObject(){}");
     EXPECT_TRUE(h.Shell.Executed.empty());
 }
 

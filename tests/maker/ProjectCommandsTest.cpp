@@ -1,5 +1,6 @@
 #include "MakerFixture.h"
 
+#include "core/Exceptions.h"
 #include "core/SysUtils.h"
 
 #include <regex>
@@ -157,7 +158,7 @@ TEST_F(ProjectCommands, NewProjectAsksEveryTimeAndGivesANewGuid) {
 TEST_F(ProjectCommands, BlankProjectOnlyUnderTheMakersOwnPath) {
     TMainForm& f = Open();
     TProject stored(temp / "work");
-    stored.LoadFromFile(folder / "blankProject");
+    Check(stored.LoadFromFile(folder / "blankProject"));
     struct Case {
         std::string path;
         bool blank;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/DecompileUnit.h"
+#include "core/Exceptions.h"
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
 
@@ -47,16 +48,17 @@ protected:
     static std::unique_ptr<TDecompileStream> ReadPackage(const std::string& path) {
         auto reader = std::make_unique<TDecompileStream>();
         TFileStream file(path, TFileStream::Mode::OpenReadShared);
-        reader->Decompile(file);
+        Check(file.Status());
+        Check(reader->Decompile(file));
         return reader;
     }
 
     // Entry 1 of an installer, read as a project file.
     TProject ProjectOf(TDecompileStream& installer) {
         const std::string path = temp / "entry1.qvtx";
-        WriteFileText(path, installer.GetStream(1, true)->AsString());
+        WriteFileText(path, Check(installer.GetStream(1, true))->AsString());
         TProject p(temp / "work");
-        p.LoadFromFile(path);
+        Check(p.LoadFromFile(path));
         std::remove(path.c_str());
         return p;
     }

@@ -1,4 +1,5 @@
 // The command-line builder through its process interface: arguments, exit codes, messages and bytes.
+#include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/InstallerPackage.h"
 #include "core/SysUtils.h"
@@ -55,8 +56,8 @@ TEST_F(Builder, BuildsAsTheButtonDoes) {
                          "...\nGenerating wallpaper installer...\nMission Accomplished.\n");
     auto installer = ReadPackage(dir / "from-project.exe");
     ASSERT_EQ(installer->Count(), 3);
-    EXPECT_EQ(installer->GetStream(0, false)->AsString(), stub);
-    EXPECT_EQ(installer->GetStream(2, true)->AsString(), movie);
+    EXPECT_EQ(Check(installer->GetStream(0, false))->AsString(), stub);
+    EXPECT_EQ(Check(installer->GetStream(2, true))->AsString(), movie);
     TProject p = ProjectOf(*installer);
     EXPECT_EQ(p.GUID, "{11111111-2222-3333-4444-555555555555}");
     EXPECT_EQ(p.FlashFiles, TStringList({dir / "sea.swf"})); // one path, as the window keeps
@@ -75,9 +76,9 @@ TEST_F(Builder, OutputOptionRelativeMovieAndVideo) {
     EXPECT_NE(r.out.find("loading and compressing CLIP.FLV...\n"), std::string::npos); // the path as the project has it
     auto installer = ReadPackage(dir / "chosen.exe");
     ASSERT_EQ(installer->Count(), 5);
-    EXPECT_EQ(installer->GetStream(2, true)->AsString(), movie);
-    EXPECT_EQ(installer->GetStream(3, true)->AsString(), player);
-    EXPECT_EQ(installer->GetStream(4, true)->AsString(), script);
+    EXPECT_EQ(Check(installer->GetStream(2, true))->AsString(), movie);
+    EXPECT_EQ(Check(installer->GetStream(3, true))->AsString(), player);
+    EXPECT_EQ(Check(installer->GetStream(4, true))->AsString(), script);
     EXPECT_EQ(ProjectOf(*installer).OutputFile, dir / "chosen.exe");
     EXPECT_FALSE(FileExists(dir / "from-project.exe"));
 }
@@ -317,7 +318,7 @@ TEST_F(Builder, ExtractWritesTheProjectTheMovieAndThePlayerFiles) {
     EXPECT_EQ(ReadFileText(dir / "out/FLVPlayer.swf"), player);
     EXPECT_EQ(ReadFileText(dir / "out/swfobject.js"), script);
     TProject extracted(temp / "work");
-    extracted.LoadFromFile(dir / "out/Sea.qvtx");
+    Check(extracted.LoadFromFile(dir / "out/Sea.qvtx"));
     EXPECT_EQ(extracted.FileTitle, "Sea");
     EXPECT_EQ(extracted.License.Lines, std::vector<std::string>{"Terms"});
 

@@ -87,9 +87,9 @@ TEST_F(Generation, MovieInstallerHasThreeEntries) {
     auto installer = ReadPackage(dir / "out.exe");
     ASSERT_EQ(installer->Count(), 3);
     EXPECT_EQ(installer->StoredSize(0), installer->Size(0));
-    EXPECT_EQ(installer->GetStream(0, false)->AsString(), stub);
+    EXPECT_EQ(Check(installer->GetStream(0, false))->AsString(), stub);
     EXPECT_EQ(ReadFileText(dir / "out.exe").substr(0, stub.size()), stub); // runs as the installer program
-    EXPECT_EQ(installer->GetStream(2, true)->AsString(), movie);
+    EXPECT_EQ(Check(installer->GetStream(2, true))->AsString(), movie);
     EXPECT_EQ(ProjectOf(*installer).FileTitle, "Sea");
     EXPECT_TRUE(temp.List().empty()); // temporary project file deleted
 }
@@ -98,8 +98,8 @@ TEST_F(Generation, VideoNamedInCapitalsAddsThePlayerFiles) {
     GenerateInstaller(Files("CLIP.FLV"), host);
     auto installer = ReadPackage(dir / "out.exe");
     ASSERT_EQ(installer->Count(), 5);
-    EXPECT_EQ(installer->GetStream(3, true)->AsString(), player);
-    EXPECT_EQ(installer->GetStream(4, true)->AsString(), script);
+    EXPECT_EQ(Check(installer->GetStream(3, true))->AsString(), player);
+    EXPECT_EQ(Check(installer->GetStream(4, true))->AsString(), script);
     for (int i = 1; i < 5; ++i) {
         EXPECT_NE(installer->StoredSize(i), installer->Size(i)) << "entry " << i << " must be compressed";
     }
@@ -289,7 +289,7 @@ TEST_F(Generation, ProgressCountsTheInputsAndTheResultDoesNotDependOnThreads) {
                   static_cast<std::int64_t>(stub.size() + movie.size() + player.size() + script.size()));
     }
     auto installer = ReadPackage(dir / "out.exe");
-    EXPECT_EQ(installer->GetStream(2, true)->AsString(), movie);
+    EXPECT_EQ(Check(installer->GetStream(2, true))->AsString(), movie);
 }
 
 TEST_F(Generation, AStopLeavesNoOutputAndNoTemporaryFile) {

@@ -85,10 +85,10 @@ TEST_F(Signing, SignedInstallerVerifiesListsAndLoads) {
     // The installer's own start reads the signed file as it reads the unsigned one.
     TDecompileStream package;
     TProject project(temp / "work");
-    LoadInstallerPackage(signedInstaller, temp.Path() + "/", package, project);
+    Check(LoadInstallerPackage(signedInstaller, temp.Path() + "/", package, project));
     EXPECT_EQ(project.FileTitle, "Sea");
     ASSERT_EQ(package.Count(), 3);
-    EXPECT_EQ(package.GetStream(2, true)->AsString(), movie);
+    EXPECT_EQ(Check(package.GetStream(2, true))->AsString(), movie);
     EXPECT_TRUE(temp.List().empty());
 }
 
@@ -116,8 +116,8 @@ TEST_F(Signing, SignedInstallerWithADamagedPackageStillFails) {
         TProject project(temp / "work");
         EXPECT_THROW(
             {
-                LoadInstallerPackage(dir / "damaged.exe", temp.Path() + "/", package, project);
-                package.GetStream(2, true);
+                Check(LoadInstallerPackage(dir / "damaged.exe", temp.Path() + "/", package, project));
+                Check(package.GetStream(2, true));
             },
             Exception);
     }

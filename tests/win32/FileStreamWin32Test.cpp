@@ -22,7 +22,7 @@ TFileHandle OpenOther(const std::string& path, DWORD access, DWORD share) {
 }
 
 std::string ReadAll(const std::string& path) {
-    const auto bytes = ReadWholeFile(path);
+    const auto bytes = Check(ReadWholeFile(path));
     return std::string(bytes.begin(), bytes.end());
 }
 } // namespace
@@ -31,6 +31,7 @@ TEST(FileStreamWin32, SharedReaderLetsOthersReadAndWrite) {
     TScratchFolder scratch;
     const std::string path = scratch.File("installer.exe", "0123456789");
     TFileStream stream(path, TFileStream::Mode::OpenReadShared);
+    Check(stream.Status());
 
     struct Case {
         const char* what;
@@ -47,6 +48,7 @@ TEST(FileStreamWin32, SharedReaderLetsOthersReadAndWrite) {
 
     // A second reader of the same kind, as when two installers from one file start at once.
     TFileStream second(path, TFileStream::Mode::OpenReadShared);
+    Check(second.Status());
 
     // What another handle writes meanwhile is what this one reads.
     {
@@ -64,6 +66,7 @@ TEST(FileStreamWin32, SharedReaderStillKeepsOutWhoeverDeniesReading) {
     TScratchFolder scratch;
     const std::string path = scratch.File("installer.exe");
     TFileStream stream(path, TFileStream::Mode::OpenReadShared);
+    Check(stream.Status());
     EXPECT_FALSE(OpenOther(path, GENERIC_READ, 0).Valid());
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     EXPECT_FALSE(OpenOther(path, GENERIC_WRITE, FILE_SHARE_WRITE).Valid());
@@ -74,6 +77,7 @@ TEST(FileStreamWin32, CreatedFileIsNobodyElsesWhileOpen) {
     const std::string path = scratch / "page.htm";
     {
         TFileStream stream(path, TFileStream::Mode::Create);
+        Check(stream.Status());
         stream.WriteBuffer("<HTML>", 6);
         const DWORD all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
         EXPECT_FALSE(OpenOther(path, GENERIC_READ, all).Valid());
@@ -84,6 +88,7 @@ TEST(FileStreamWin32, CreatedFileIsNobodyElsesWhileOpen) {
         // Our own reader is refused the same way, with the system's reason in the message.
         try {
             TFileStream reader(path, TFileStream::Mode::OpenReadShared);
+            Check(reader.Status());
             ADD_FAILURE() << "a second open of a file being created succeeded";
         } catch (const EFOpenError& e) {
             EXPECT_EQ(e.Message(), "Cannot open file \"" + path + "\". " + SystemText(ERROR_SHARING_VIOLATION));
@@ -124,6 +129,7 @@ TEST(FileStreamWin32, OpenAndCreateFailuresNameFileAndReason) {
     for (const auto& c : cases) {
         try {
             TFileStream stream(c.path, c.mode);
+            Check(stream.Status());
             ADD_FAILURE() << c.what << ": no error";
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), c.expected) << c.what;
@@ -142,15 +148,16 @@ TEST(FileStreamWin32, SizeSeekAndLargeReadWrite) {
     WriteWholeFile(path, data.data(), data.size());
 
     TFileStream stream(path, TFileStream::Mode::OpenReadShared);
+    Check(stream.Status());
     EXPECT_EQ(stream.Size(), static_cast<std::int64_t>(data.size()));
     EXPECT_EQ(stream.Seek(-7, TSeekOrigin::End), static_cast<std::int64_t>(data.size() - 7));
     std::uint8_t tail[16] = {};
     EXPECT_EQ(stream.Read(tail, sizeof tail), 7); // short read at the end, no error
     EXPECT_EQ(tail[0], data[data.size() - 7]);
     EXPECT_EQ(stream.Read(tail, 1), 0);
-    EXPECT_THROW(stream.ReadBuffer(tail, 1), EReadError);
+    EXPECT_THROW(Check(stream.ReadBuffer(tail, 1)), EReadError);
     stream.SetPosition(0);
-    EXPECT_EQ(ReadWholeFile(path), data);
+    EXPECT_EQ(Check(ReadWholeFile(path)), data);
 }
 
 TEST(FileSystemWin32, FilesAndFolders) {

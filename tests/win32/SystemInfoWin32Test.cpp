@@ -67,7 +67,7 @@ TEST(SystemInfoWin32, UserShellFolderKindsReadTheirOwnValue) {
 
     TSystemInfo info;
     for (const auto& k : UserKinds) {
-        EXPECT_EQ(info.GetSystemPath(static_cast<TSystemFolder>(k.kind)),
+        EXPECT_EQ(Check(info.GetSystemPath(static_cast<TSystemFolder>(k.kind))),
                   "C:\\Kind" + std::to_string(k.kind) + "\\" + k.name + "\\")
             << "kind " << k.kind;
     }
@@ -81,22 +81,24 @@ TEST(SystemInfoWin32, MachineKindsReadTheirOwnValue) {
 
     TSystemInfo info;
     for (const auto& k : MachineKinds) {
-        EXPECT_EQ(info.GetSystemPath(static_cast<TSystemFolder>(k.kind)), "D:\\Machine" + std::to_string(k.kind) + "\\")
+        EXPECT_EQ(Check(info.GetSystemPath(static_cast<TSystemFolder>(k.kind))),
+                  "D:\\Machine" + std::to_string(k.kind) + "\\")
             << "kind " << k.kind << " (" << k.name << ")";
     }
 }
 
 TEST(SystemInfoWin32, SystemKindsFollowTheSystemCalls) {
     TSystemInfo info;
-    EXPECT_EQ(info.GetSystemPath(TSystemFolder::Windows), WindowsFolder() + "\\");
-    EXPECT_EQ(info.GetSystemPath(TSystemFolder::System), SystemFolder() + "\\");
+    EXPECT_EQ(Check(info.GetSystemPath(TSystemFolder::Windows)), WindowsFolder() + "\\");
+    EXPECT_EQ(Check(info.GetSystemPath(TSystemFolder::System)), SystemFolder() + "\\");
     // The temporary folder already ends with a backslash and gets no second one.
-    EXPECT_EQ(info.GetSystemPath(TSystemFolder::Temp), TempFolder());
-    EXPECT_EQ(info.GetSystemPath(TSystemFolder::Temp).back(), '\\');
-    EXPECT_NE(info.GetSystemPath(TSystemFolder::Temp).substr(info.GetSystemPath(TSystemFolder::Temp).size() - 2),
+    EXPECT_EQ(Check(info.GetSystemPath(TSystemFolder::Temp)), TempFolder());
+    EXPECT_EQ(Check(info.GetSystemPath(TSystemFolder::Temp)).back(), '\\');
+    EXPECT_NE(Check(info.GetSystemPath(TSystemFolder::Temp))
+                  .substr(Check(info.GetSystemPath(TSystemFolder::Temp)).size() - 2),
               "\\\\");
     // The drive of the system folder, as C:\ on a system on drive C.
-    const std::string drive = info.GetSystemPath(TSystemFolder::SystemDrive);
+    const std::string drive = Check(info.GetSystemPath(TSystemFolder::SystemDrive));
     EXPECT_EQ(drive, SystemFolder().substr(0, 2) + "\\");
     EXPECT_EQ(drive.size(), 3u);
     EXPECT_EQ(drive[1], ':');
@@ -105,7 +107,7 @@ TEST(SystemInfoWin32, SystemKindsFollowTheSystemCalls) {
 TEST(SystemInfoWin32, KindsPastTheTableAreEmpty) {
     TSystemInfo info;
     for (int kind = 27; kind <= 255; ++kind) {
-        EXPECT_EQ(info.GetSystemPath(static_cast<TSystemFolder>(kind)), "") << "kind " << kind;
+        EXPECT_EQ(Check(info.GetSystemPath(static_cast<TSystemFolder>(kind))), "") << "kind " << kind;
     }
 }
 
@@ -135,8 +137,8 @@ TEST(SystemInfoWin32, ValueTextsAndTheTrailingBackslash) {
     for (const auto& c : cases) {
         personal.SetString(c.value, c.type);
         media.SetString(c.value, c.type);
-        EXPECT_EQ(info.GetSystemPath(TSystemFolder::Documents), c.expected) << c.what;
-        EXPECT_EQ(info.GetSystemPath(TSystemFolder::Media), c.expected) << c.what << " (machine value)";
+        EXPECT_EQ(Check(info.GetSystemPath(TSystemFolder::Documents)), c.expected) << c.what;
+        EXPECT_EQ(Check(info.GetSystemPath(TSystemFolder::Media)), c.expected) << c.what << " (machine value)";
     }
 }
 
@@ -144,10 +146,10 @@ TEST(SystemInfoWin32, TextEndsAtTheFirstZeroCharacter) {
     TSavedRegValue personal(HKEY_CURRENT_USER, ShellFoldersKey, "Personal");
     const char data[] = "C:\\First\0C:\\Second"; // stored with both parts
     personal.SetRaw(REG_SZ, data, sizeof data);
-    EXPECT_EQ(TSystemInfo().GetSystemPath(TSystemFolder::Documents), "C:\\First\\");
+    EXPECT_EQ(Check(TSystemInfo().GetSystemPath(TSystemFolder::Documents)), "C:\\First\\");
     // Stored without any terminating zero at all.
     personal.SetRaw(REG_SZ, "C:\\Bare", 7);
-    EXPECT_EQ(TSystemInfo().GetSystemPath(TSystemFolder::Documents), "C:\\Bare\\");
+    EXPECT_EQ(Check(TSystemInfo().GetSystemPath(TSystemFolder::Documents)), "C:\\Bare\\");
 }
 
 TEST(SystemInfoWin32, MissingValueGivesEmptyTextWithoutBackslash) {
@@ -156,8 +158,8 @@ TEST(SystemInfoWin32, MissingValueGivesEmptyTextWithoutBackslash) {
     personal.Delete();
     wallpaper.Delete();
     TSystemInfo info;
-    EXPECT_EQ(info.GetSystemPath(TSystemFolder::Documents), "");
-    EXPECT_EQ(info.GetSystemPath(TSystemFolder::Wallpapers), "");
+    EXPECT_EQ(Check(info.GetSystemPath(TSystemFolder::Documents)), "");
+    EXPECT_EQ(Check(info.GetSystemPath(TSystemFolder::Wallpapers)), "");
 }
 
 TEST(SystemInfoWin32, ValueOfAnotherTypeIsAnError) {
@@ -178,19 +180,19 @@ TEST(SystemInfoWin32, ValueOfAnotherTypeIsAnError) {
             config.SetRaw(c.type, binary, sizeof binary);
         }
         try {
-            info.GetSystemPath(TSystemFolder::Documents);
+            Check(info.GetSystemPath(TSystemFolder::Documents));
             ADD_FAILURE() << c.what << ": no error for Personal";
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), "Invalid data type for 'Personal'") << c.what;
         }
         try {
-            info.GetSystemPath(TSystemFolder::Config);
+            Check(info.GetSystemPath(TSystemFolder::Config));
             ADD_FAILURE() << c.what << ": no error for ConfigPath";
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), "Invalid data type for 'ConfigPath'") << c.what;
         }
         // Only the value asked for is read: the other kinds are unaffected.
-        EXPECT_EQ(info.GetSystemPath(TSystemFolder::System), SystemFolder() + "\\") << c.what;
+        EXPECT_EQ(Check(info.GetSystemPath(TSystemFolder::System)), SystemFolder() + "\\") << c.what;
     }
 }
 
@@ -208,7 +210,7 @@ TEST(SystemInfoWin32, TemporaryFolderOfFullPathLength) {
         const std::string fromSystem = TempFolder();
         TSystemInfo info;
         const std::string temp = info.GetTempDirectory();
-        const std::string kind19 = info.GetSystemPath(TSystemFolder::Temp);
+        const std::string kind19 = Check(info.GetSystemPath(TSystemFolder::Temp));
         ::SetEnvironmentVariableA("TMP", oldLength ? old : nullptr);
         if (fromSystem != folder + "\\") {
             continue;
@@ -430,7 +432,7 @@ TEST(SystemInfoWin32, LookUpsNeverCreateAMissingKey) {
     ASSERT_TRUE(roots.Overridden()) << "RegOverridePredefKey failed: " << ::GetLastError();
     TSystemInfo info;
     for (int kind : {4, 17, 21, 26}) {
-        EXPECT_EQ(info.GetSystemPath(static_cast<TSystemFolder>(kind)) == "", kind != 17) << "kind " << kind;
+        EXPECT_EQ(Check(info.GetSystemPath(static_cast<TSystemFolder>(kind))) == "", kind != 17) << "kind " << kind;
     }
     roots.Restore();
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, roots.User("Software"))) << "the user's key was created";
@@ -472,5 +474,5 @@ TEST(SystemInfoWin32, MachineKeyThatRefusesWritingIsRead) {
         GTEST_SKIP() << "this system does not enforce the key's access list, so the refusal cannot be shown here";
     }
     EXPECT_EQ(fullAccess, ERROR_ACCESS_DENIED);
-    EXPECT_EQ(TSystemInfo().GetSystemPath(TSystemFolder::Wallpapers), "E:\\Walls\\");
+    EXPECT_EQ(Check(TSystemInfo().GetSystemPath(TSystemFolder::Wallpapers)), "E:\\Walls\\");
 }

@@ -8,6 +8,7 @@
 //   package-tool damage IN OUT size:N      entry N's inflated size claimed one byte larger than it is
 //   package-tool damage IN OUT entry:N     entry N's zlib header overwritten, so that inflating it fails
 #include "core/DecompileUnit.h"
+#include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/Guid.h"
 #include "core/InstallerPackage.h"
@@ -30,16 +31,17 @@ int Page(const std::string& installer, const std::string& pageFile) {
     TDecompileStream package;
     {
         TFileStream file(installer, TFileStream::Mode::OpenReadShared);
-        package.Decompile(file);
+        Check(file.Status());
+        Check(package.Decompile(file));
     }
     const std::string temp = TSystemInfo().GetTempDirectory();
     const std::string projectFile = temp + NewGuidText() + ".qvtx";
     TDeleteFileOnExit removeProject(projectFile);
-    ExtractInstallerEntry(package, TInstallerEntry::Project, projectFile);
+    Check(ExtractInstallerEntry(package, TInstallerEntry::Project, projectFile));
     TProject project(temp + NewGuidText());
-    project.LoadFromFile(projectFile);
+    Check(project.LoadFromFile(projectFile));
     const bool video = IsFlashVideo(project.FlashFiles.Empty() ? std::string() : project.FlashFiles[0]);
-    WriteWholeFile(pageFile, BuildWallpaperPage(project, video).Text());
+    Check(WriteWholeFile(pageFile, BuildWallpaperPage(project, video).Text()));
     std::cout << "title=" << project.FileTitle << "\nvideo=" << (video ? 1 : 0) << "\n";
     return 0;
 }
@@ -70,7 +72,7 @@ std::uint32_t GetInt32(const std::vector<std::uint8_t>& bytes, std::size_t offse
 // The trailer: for each entry its inflated size and its stored size, then the entry count, all 32-bit. The entries
 // stand one after another from the file's first byte.
 int Damage(const std::string& in, const std::string& out, const std::string& what) {
-    std::vector<std::uint8_t> bytes = ReadWholeFile(in);
+    std::vector<std::uint8_t> bytes = Check(ReadWholeFile(in));
     const std::size_t length = bytes.size();
     const std::uint32_t count = GetInt32(bytes, length - 4);
     const auto sizesOf = [&](const std::string& prefix) {
@@ -96,7 +98,7 @@ int Damage(const std::string& in, const std::string& out, const std::string& wha
     } else {
         throw std::runtime_error("unknown damage " + what);
     }
-    WriteWholeFile(out, bytes.data(), bytes.size());
+    Check(WriteWholeFile(out, bytes.data(), bytes.size()));
     return 0;
 }
 

@@ -57,7 +57,7 @@ std::string WorkPath() {
 
 TProject LoadProjectFile(const std::string& path) {
     TProject project(WorkPath());
-    project.LoadFromFile(path);
+    Check(project.LoadFromFile(path));
     return project;
 }
 
@@ -164,7 +164,7 @@ bool IsInstaller(TDecompileStream& package) {
         return false;
     }
     TCountingStream head;
-    package.CopyEntryTo(program, false, head);
+    Check(package.CopyEntryTo(program, false, head));
     return head.Head[0] == 'M' && head.Head[1] == 'Z';
 }
 
@@ -172,7 +172,7 @@ bool IsInstaller(TDecompileStream& package) {
 TProject InstallerProject(TDecompileStream& package) {
     const std::string projectFile = NewTemporaryPath(TSystemInfo().GetTempDirectory(), ".qvtx");
     TDeleteFileOnExit temporary(projectFile);
-    ExtractInstallerEntry(package, TInstallerEntry::Project, projectFile);
+    Check(ExtractInstallerEntry(package, TInstallerEntry::Project, projectFile));
     return LoadProjectFile(projectFile);
 }
 
@@ -180,7 +180,9 @@ int Extract(const std::string& path, const std::string& folder) {
     TDecompileStream package;
     {
         TFileStream file(path, TFileStream::Mode::OpenReadShared);
-        package.Decompile(file, FindPackageExtent(file).End); // a signed installer has its certificates behind
+        Check(file.Status());
+        // A signed installer has its certificates behind.
+        Check(package.Decompile(file, FindPackageExtent(file).End));
     }
     if (!IsInstaller(package)) {
         throw Exception("\"" + path + "\" is not a wallpaper installer");
@@ -196,7 +198,7 @@ int Extract(const std::string& path, const std::string& folder) {
     const std::string projectName = (IsPlainFileName(title) ? title : std::string("project")) + ".qvtx";
     auto save = [&](TInstallerEntry entry, const std::string& name) {
         std::cout << into + name << std::endl;
-        ExtractInstallerEntry(package, entry, into + name);
+        Check(ExtractInstallerEntry(package, entry, into + name));
     };
     save(TInstallerEntry::Project, projectName);
     save(TInstallerEntry::Movie, InstalledFileName(TInstallerEntry::Movie, video));
@@ -204,7 +206,7 @@ int Extract(const std::string& path, const std::string& folder) {
         save(TInstallerEntry::Player, InstalledFileName(TInstallerEntry::Player, video));
         save(TInstallerEntry::Script, InstalledFileName(TInstallerEntry::Script, video));
     }
-    const std::vector<std::string> live = ReadLiveManifest(package);
+    const std::vector<std::string> live = Check(ReadLiveManifest(package));
     if (!live.empty()) {
         const std::string liveFolder = into + LiveDataFolder + PathDelim;
         std::vector<std::string> folders{liveFolder};
@@ -219,7 +221,7 @@ int Extract(const std::string& path, const std::string& folder) {
         for (std::size_t i = 0; i < live.size(); ++i) {
             const std::string path = LiveFilePath(liveFolder, live[i]);
             std::cout << path << std::endl;
-            package.SaveEntryToFile(LiveFileEntryIndex(i), true, path);
+            Check(package.SaveEntryToFile(LiveFileEntryIndex(i), true, path));
         }
     }
     return Ok;
@@ -234,6 +236,7 @@ int List(const std::string& path) {
     TPackageExtent extent;
     {
         TFileStream file(path, TFileStream::Mode::OpenReadShared);
+        Check(file.Status());
         extent = FindPackageExtent(file);
         // Any file ends in four bytes that read as a count; only a trailer that describes the whole file is one.
         if (!PackageFillsExtent(file, extent.End)) {
@@ -243,7 +246,7 @@ int List(const std::string& path) {
                       << " (" << EReadError().what() << ")." << std::endl;
             return Failed;
         }
-        package.Decompile(file, extent.End);
+        Check(package.Decompile(file, extent.End));
     }
     // A project file has every entry compressed. Anything else is read by the directory alone.
     const bool installer = IsInstaller(package);
@@ -258,13 +261,13 @@ int List(const std::string& path) {
     for (std::int32_t i = 0; i < package.Count(); ++i) {
         const bool compressed = installer ? i > 0 : project || package.Size(i) != package.StoredSize(i);
         TCountingStream entry;
-        package.CopyEntryTo(i, compressed, entry); // read back in full, so damage shows here
+        Check(package.CopyEntryTo(i, compressed, entry)); // read back in full, so damage shows here
         std::printf("  %5d %12d %12lld  %s\n", static_cast<int>(i), static_cast<int>(package.StoredSize(i)),
                     static_cast<long long>(entry.Size()), compressed ? "compressed" : "stored");
     }
     std::fflush(stdout);
     if (installer) {
-        const std::vector<std::string> live = ReadLiveManifest(package);
+        const std::vector<std::string> live = Check(ReadLiveManifest(package));
         std::cout << "Live wallpaper: " << (live.empty() ? "no" : "yes") << "\n";
         for (std::size_t i = 0; i < live.size(); ++i) {
             std::cout << "  " << LiveFileEntryIndex(i) << "  " << live[i] << "\n";

@@ -23,17 +23,18 @@ int main(int argc, char** argv) {
             TMemoryStream part;
             if (i < argc) {
                 TFileStream file(argv[i], TFileStream::Mode::OpenReadShared);
-                part.CopyFrom(file);
+                Check(file.Status());
+                Check(part.CopyFrom(file));
             }
             raw.AddStream(part, true);
         }
         {
             const auto& bytes = raw.Compile().Bytes();
-            WriteWholeFile(temp + ".qvtx", bytes.data(), bytes.size());
+            Check(WriteWholeFile(temp + ".qvtx", bytes.data(), bytes.size()));
         }
         TDeleteFileOnExit rawFile(temp + ".qvtx");
         TProject project(temp);
-        project.LoadFromFile(temp + ".qvtx");
+        Check(project.LoadFromFile(temp + ".qvtx"));
         project.SaveToFile(argv[1]);
         return 0;
     } catch (const std::exception& e) {
