@@ -110,7 +110,7 @@ TStatus TDecompileStream::Decompile(TStream& source, std::int64_t end) {
     if (end > std::numeric_limits<std::int32_t>::max()) {
         return ReadFailure();
     }
-    if (auto* file = dynamic_cast<TFileStream*>(&source)) {
+    if (TFileStream* file = source.AsFileStream()) {
         auto duplicate = file->Duplicate();
         TESSARY_TRY(duplicate);
         FSource = std::move(duplicate).Value();

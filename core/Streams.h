@@ -12,6 +12,8 @@ namespace tessary {
 
 enum class TSeekOrigin { Begin, Current, End };
 
+class TFileStream;
+
 class TStream {
 public:
     virtual ~TStream() = default;
@@ -28,6 +30,9 @@ public:
     std::int64_t Position() { return Seek(0, TSeekOrigin::Current); }
     void SetPosition(std::int64_t pos) { Seek(pos, TSeekOrigin::Begin); }
     virtual std::int64_t Size();
+
+    // The file stream this is, if it is one.
+    virtual TFileStream* AsFileStream() { return nullptr; }
 
     // All or nothing: "Stream read error" / "Stream write error" (or the stream's own reason, see ShortWriteFailure)
     // when fewer bytes move.
@@ -73,6 +78,7 @@ public:
     TFileStream(const std::string& path, Mode mode);
     const TStatus& Status() const { return FStatus; }
     ~TFileStream() override;
+    TFileStream* AsFileStream() override { return this; }
 
     std::int64_t Read(void* buffer, std::int64_t count) override;
     std::int64_t Write(const void* buffer, std::int64_t count) override;
@@ -112,7 +118,7 @@ public:
     const std::string& TemporaryName() const { return FTemporary; }
 
 protected:
-    TFailure ShortWriteFailure() override { return FStatus.Failure(); }
+    TFailure ShortWriteFailure() override { return FStatus ? WriteFailure() : FStatus.Failure(); }
 
 private:
     std::string FPath;

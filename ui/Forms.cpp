@@ -86,7 +86,8 @@ namespace {
 
 TButton* FindShowingButton(const TControl& parent, bool wantDefault) {
     for (TControl* child : parent.Controls()) {
-        if (auto* button = dynamic_cast<TButton*>(child)) {
+        if (child->Kind() == TControlKind::Button) {
+            auto* button = static_cast<TButton*>(child);
             if ((wantDefault ? button->Default() : button->Cancel()) && button->Showing()) {
                 return button;
             }

@@ -26,8 +26,8 @@ TRect FormRect(const TControl& control) {
         return {0, 0, control.Width(), control.Height()};
     }
     TRect own = control.Bounds();
-    if (auto* sheet = dynamic_cast<const TTabSheet*>(&control)) {
-        own = sheet->PageControl().SheetArea();
+    if (control.Kind() == TControlKind::TabSheet) {
+        own = static_cast<const TTabSheet&>(control).PageControl().SheetArea();
     }
     const TRect outer = FormRect(*parent);
     return {outer.Left + own.Left, outer.Top + own.Top, own.Width, own.Height};
@@ -47,7 +47,7 @@ int LabelRoom(const TControl& label, int dpi) {
     const TRect own = ScaledRect(label, *parent, dpi);
     int right = ScaledRect(*parent, *parent, dpi).Width - std::max(0, own.Left);
     for (const TControl* sibling : parent->Controls()) {
-        if (sibling == &label || !sibling->Visible() || dynamic_cast<const TTabSheet*>(sibling)) {
+        if (sibling == &label || !sibling->Visible() || sibling->Kind() == TControlKind::TabSheet) {
             continue;
         }
         const TRect other = ScaledRect(*sibling, *parent, dpi);

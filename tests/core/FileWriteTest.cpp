@@ -120,6 +120,32 @@ TEST(WholeFileWrite, FailuresNameTheTargetAndTheReason) {
     EXPECT_EQ(dir.List(), std::vector<std::string>{"taken"});
 }
 
+// A replacing file that was never created, or is committed already, takes no bytes: each write says why, none is
+// lost without a word.
+TEST(WholeFileWrite, WritesToAFileNotCreatedOrCommittedFail) {
+    TempDir dir;
+    const std::string target = dir / "a.htm";
+    TReplacingFile done(target);
+    ASSERT_TRUE(done.Status());
+    ASSERT_TRUE(done.WriteBuffer("x", 1));
+    ASSERT_TRUE(done.Commit());
+    for (const TStatus& late : {done.WriteBuffer("y", 1), done.Commit()}) {
+        EXPECT_EQ(late.Kind(), TFailureKind::Write);
+        EXPECT_EQ(late.Message(), "Stream write error");
+    }
+    EXPECT_EQ(ReadFileText(target), "x");
+
+    const std::string missing = dir / "no/such/b.htm";
+    TReplacingFile never(missing);
+    EXPECT_EQ(never.Status().Kind(), TFailureKind::Create);
+    EXPECT_EQ(never.Status().Message(), "Cannot create file \"" + missing + "\". " + std::strerror(ENOENT));
+    for (const TStatus& refused : {never.WriteBuffer("z", 1), never.Commit()}) {
+        EXPECT_EQ(refused.Kind(), TFailureKind::Create);
+        EXPECT_EQ(refused.Message(), never.Status().Message());
+    }
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"a.htm"});
+}
+
 TEST(WholeFileWrite, ConcurrentWritersNeverLeaveAMix) {
     TempDir dir;
     const std::string target = dir / "shared.bin";

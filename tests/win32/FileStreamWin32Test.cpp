@@ -58,7 +58,7 @@ TEST(FileStreamWin32, SharedReaderLetsOthersReadAndWrite) {
         ASSERT_TRUE(::WriteFile(writer.Get(), "AB", 2, &n, nullptr));
     }
     char buffer[4] = {};
-    stream.ReadBuffer(buffer, 4);
+    Check(stream.ReadBuffer(buffer, 4));
     EXPECT_EQ(std::string(buffer, 4), "AB23");
 }
 
@@ -78,7 +78,7 @@ TEST(FileStreamWin32, CreatedFileIsNobodyElsesWhileOpen) {
     {
         TFileStream stream(path, TFileStream::Mode::Create);
         Check(stream.Status());
-        stream.WriteBuffer("<HTML>", 6);
+        Check(stream.WriteBuffer("<HTML>", 6));
         const DWORD all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
         EXPECT_FALSE(OpenOther(path, GENERIC_READ, all).Valid());
         EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
@@ -102,9 +102,9 @@ TEST(FileStreamWin32, CreatedFileIsNobodyElsesWhileOpen) {
 TEST(FileStreamWin32, CreateReplacesTheWholeFile) {
     TScratchFolder scratch;
     const std::string path = scratch.File("Wallpaper.swf", "an older and much longer movie");
-    WriteWholeFile(path, "FWS");
+    Check(WriteWholeFile(path, "FWS"));
     EXPECT_EQ(ReadAll(path), "FWS");
-    WriteWholeFile(path, "");
+    Check(WriteWholeFile(path, ""));
     EXPECT_EQ(ReadAll(path), "");
 }
 
@@ -145,7 +145,7 @@ TEST(FileStreamWin32, SizeSeekAndLargeReadWrite) {
     const std::string path = scratch / "Wallpaper.flv";
     std::vector<std::uint8_t> data(3 * 1024 * 1024 + 7);
     std::iota(data.begin(), data.end(), std::uint8_t{0});
-    WriteWholeFile(path, data.data(), data.size());
+    Check(WriteWholeFile(path, data.data(), data.size()));
 
     TFileStream stream(path, TFileStream::Mode::OpenReadShared);
     Check(stream.Status());

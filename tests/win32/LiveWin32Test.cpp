@@ -1,4 +1,5 @@
 // The live wallpaper's settings and processes through the real registry and CreateProcess.
+#include "core/Exceptions.h"
 #include "core/HandlesWin32.h"
 #include "installer/LiveWallpaper.h"
 
@@ -34,10 +35,10 @@ TEST(LiveSystem, PageAndHistoryRoundTripAndGoWithTheKey) {
     EXPECT_TRUE(live->ReadHistory().empty());
     const std::vector<std::string> history{"C:\\Users\\u\\Documents\\Zizid Averovozos\\Sea\\Sea.htm",
                                            "C:\\W\\Caf\xe9\\Caf\xe9.htm"};
-    live->WritePages("C:\\W\\Sky\\Sky.htm", history);
+    Check(live->WritePages("C:\\W\\Sky\\Sky.htm", history));
     EXPECT_EQ(live->ReadPage(), std::optional<std::string>("C:\\W\\Sky\\Sky.htm"));
     EXPECT_EQ(live->ReadHistory(), history);
-    live->WritePages("C:\\W\\Sun\\Sun.htm", {});
+    Check(live->WritePages("C:\\W\\Sun\\Sun.htm", {}));
     EXPECT_EQ(live->ReadPage(), std::optional<std::string>("C:\\W\\Sun\\Sun.htm"));
     EXPECT_TRUE(live->ReadHistory().empty());
     live->RemoveLiveKey();
@@ -46,7 +47,7 @@ TEST(LiveSystem, PageAndHistoryRoundTripAndGoWithTheKey) {
 
 TEST(LiveSystem, RunValueIsWrittenQuotedAndRemoved) {
     auto live = NewLiveSystem();
-    live->WriteRunValue("\"C:\\W\\TessaryLive.exe\"");
+    Check(live->WriteRunValue("\"C:\\W\\TessaryLive.exe\""));
     EXPECT_EQ(RunValue(), "\"C:\\W\\TessaryLive.exe\"");
     live->RemoveRunValue();
     EXPECT_EQ(RunValue(), "(none)");

@@ -322,13 +322,13 @@ TEST_F(ScreensaverTest, WritesTheShortFormIntoSystemIni) {
     ASSERT_NE(::GetShortPathNameA(saver.c_str(), shortPath, sizeof shortPath), 0u);
     ASSERT_STRNE(shortPath, saver.c_str()) << "the system gave no short form to compare with";
 
-    TSystemInfo().SetDefaultScreensaver(saver);
+    Check(TSystemInfo().SetDefaultScreensaver(saver));
     EXPECT_EQ(Written(), shortPath);
 }
 
 TEST_F(ScreensaverTest, MissingFileWritesAnEmptyValue) {
     TScratchFolder scratch;
-    TSystemInfo().SetDefaultScreensaver(scratch / "Not There.scr");
+    Check(TSystemInfo().SetDefaultScreensaver(scratch / "Not There.scr"));
     EXPECT_EQ(Written(), "");
 }
 
@@ -340,7 +340,7 @@ TEST_F(ScreensaverTest, UnwritableSystemIniIsReported) {
     ASSERT_TRUE(::CreateDirectoryA(ini.c_str(), nullptr));
     std::string message;
     try {
-        TSystemInfo().SetDefaultScreensaver("C:\\windows\\notepad.exe");
+        Check(TSystemInfo().SetDefaultScreensaver("C:\\windows\\notepad.exe"));
     } catch (const Exception& e) {
         message = e.Message();
     }

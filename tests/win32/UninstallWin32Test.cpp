@@ -1,4 +1,5 @@
 // The uninstall's registration in the per-user list of installed programs, through the real registry.
+#include "core/Exceptions.h"
 #include "core/Guid.h"
 #include "core/HandlesWin32.h"
 #include "installer/Uninstall.h"
@@ -48,9 +49,9 @@ bool KeyExists(const std::string& key) {
 TEST(UninstallRegistration, WritesReplacesAndRemovesTheKey) {
     const std::string key = "Tessary-test " + NewGuidText();
     auto system = NewUninstallSystem();
-    system->WriteRegistration(key, {{"DisplayName", "Sea Breeze", 0, false},
-                                    {"EstimatedSize", "", 1234, true},
-                                    {"Stale", "from the first install", 0, false}});
+    Check(system->WriteRegistration(key, {{"DisplayName", "Sea Breeze", 0, false},
+                                          {"EstimatedSize", "", 1234, true},
+                                          {"Stale", "from the first install", 0, false}}));
     TReadValue name = Read(key, "DisplayName");
     EXPECT_EQ(name.Type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(name.Bytes, std::string("Sea Breeze", 11)); // with its terminating zero
@@ -60,7 +61,7 @@ TEST(UninstallRegistration, WritesReplacesAndRemovesTheKey) {
     EXPECT_EQ(*reinterpret_cast<const DWORD*>(size.Bytes.data()), 1234u);
 
     // Installing again leaves exactly the new values.
-    system->WriteRegistration(key, {{"DisplayName", "Sea", 0, false}});
+    Check(system->WriteRegistration(key, {{"DisplayName", "Sea", 0, false}}));
     EXPECT_EQ(Read(key, "DisplayName").Bytes, std::string("Sea", 4));
     EXPECT_EQ(Read(key, "Stale").Type, 0u);
     EXPECT_EQ(Read(key, "EstimatedSize").Type, 0u);

@@ -267,7 +267,8 @@ protected:
 };
 
 TWin32Peer* PeerOf(const TControl& control) {
-    return dynamic_cast<TWin32Peer*>(control.Peer());
+    // Every control's peer on this backend is one of ours (CreateChildren, CreateWindows).
+    return static_cast<TWin32Peer*>(control.Peer());
 }
 
 HWND HandleOf(const TControl& control) {
