@@ -55,6 +55,20 @@ private:
 
 } // namespace
 
+const char* SkipProgramName(const char* commandLine) {
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    bool quoted = false;
+    for (; *commandLine && (quoted || !blank(*commandLine)); ++commandLine) {
+        if (*commandLine == '"') {
+            quoted = !quoted;
+        }
+    }
+    while (*commandLine && blank(*commandLine)) {
+        ++commandLine;
+    }
+    return commandLine;
+}
+
 std::vector<std::string> SplitArguments(std::string_view commandLine) {
     std::vector<std::string> arguments;
     std::string current;

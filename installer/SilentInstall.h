@@ -30,6 +30,10 @@ inline constexpr int ExitFailed = 1;
 // Files installed, but the page could not be made the Active Desktop wallpaper.
 inline constexpr int ExitWallpaperNotSet = 2;
 
+// Where the arguments of a whole Windows command line start, as a program's WinMain is given them: past the program
+// name (which ends at the first blank outside double quotes) and the blanks after it. Bytes above 127 (a name in the
+// ANSI code page) are part of the name, not blanks.
+const char* SkipProgramName(const char* commandLine);
 // Splits the arguments of a Windows command line (the program name already removed): blanks separate them, double
 // quotes group and are dropped.
 std::vector<std::string> SplitArguments(std::string_view commandLine);

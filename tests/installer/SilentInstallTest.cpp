@@ -33,6 +33,30 @@ TEST(SilentCommandLine, SplitsLikeWindowsAndFindsTheTwoSwitches) {
     EXPECT_FALSE(c.Silent || c.Uninstall);
 }
 
+TEST(SilentCommandLine, ArgumentsStartPastTheProgramName) {
+    struct Case {
+        const char* commandLine;
+        const char* arguments;
+    } cases[] = {
+        {"setup.exe /S", "/S"},
+        {"\"C:\\Program Files\\setup.exe\"  \t/S /LOG=x", "/S /LOG=x"},
+        // Quotes inside the name, and a blank inside them.
+        {"C:\\\"My Files\"\\setup.exe /UNINSTALL", "/UNINSTALL"},
+        {"\"C:\\W\\Uninstall.exe\"", ""},
+        {"setup.exe", ""},
+        {"setup.exe   ", ""},
+        {"", ""},
+        // A name in the ANSI code page: its bytes above 127 are neither blanks nor the end of the name.
+        {"C:\\J\xfcrgen\\setup.exe /S", "/S"},
+        {"\xe4\xf6.exe\t\xfc", "\xfc"},
+        // An unclosed quote takes the rest as the name.
+        {"\"C:\\a b /S", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(SkipProgramName(c.commandLine), c.arguments) << c.commandLine;
+    }
+}
+
 class SilentInstall : public ::testing::Test {
 protected:
     TempDir packages; // before the user's own temporary folder takes effect
