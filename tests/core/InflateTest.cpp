@@ -6,6 +6,7 @@
 #include "core/Streams.h"
 
 #include "support/Bytes.h"
+#include "support/InflateInPieces.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -68,37 +69,9 @@ Bytes Deflate(const Bytes& data, int level, int strategy) {
     return out;
 }
 
-struct TInflated {
-    TStep Status;
-    Bytes Output;
-    std::size_t Left = 0; // input not taken
-};
-
-// Hands the stream over inStep bytes at a time with room for outStep bytes at a time, until it ends, proves damaged
-// or waits for input that is not there.
+// Whole input and room for 64 KiB at a time unless told otherwise.
 TInflated Inflate(const Bytes& z, std::size_t inStep = SIZE_MAX, std::size_t outStep = 1 << 16) {
-    TInflater inflater;
-    TInflated r{TStep::NeedInput, {}, 0};
-    std::size_t fed = 0;
-    const std::uint8_t* in = z.data();
-    std::size_t inSize = 0;
-    Bytes room(outStep);
-    for (;;) {
-        if (inSize == 0 && fed < z.size()) {
-            in = z.data() + fed;
-            inSize = std::min(inStep, z.size() - fed);
-            fed += inSize;
-        }
-        std::uint8_t* out = room.data();
-        std::size_t outSize = room.size();
-        r.Status = inflater.Inflate(in, inSize, out, outSize);
-        r.Output.insert(r.Output.end(), room.data(), out);
-        if (r.Status == TStep::End || r.Status == TStep::Damaged ||
-            (r.Status == TStep::NeedInput && fed == z.size())) {
-            r.Left = inSize + (z.size() - fed);
-            return r;
-        }
-    }
+    return InflateInPieces(z, inStep, outStep);
 }
 
 // Deflate's bits, least significant first; Huffman codes go most significant bit first (RFC 1951, 3.1.1).

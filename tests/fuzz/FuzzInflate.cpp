@@ -3,6 +3,7 @@
 // leave the same bytes after a stream's end. With the third byte's low bit set, a stream zlib refuses only for its
 // Adler-32 is given the right one and tried again, so that mutated streams are also read to their end.
 #include "core/Inflate.h"
+#include "support/InflateInPieces.h"
 
 #include <zlib.h>
 
@@ -70,35 +71,12 @@ TRun Zlib(const Bytes& z, std::size_t inStep, std::size_t outStep) {
 }
 
 TRun Ours(const Bytes& z, std::size_t inStep, std::size_t outStep) {
+    const test::TInflated inflated = test::InflateInPieces(z, inStep, outStep, Cap);
     TRun r;
-    TInflater inflater;
-    std::size_t fed = 0;
-    const std::uint8_t* in = z.data();
-    std::size_t inSize = 0;
-    Bytes room(outStep);
-    for (;;) {
-        if (inSize == 0 && fed < z.size()) {
-            in = z.data() + fed;
-            inSize = std::min(inStep, z.size() - fed);
-            fed += inSize;
-        }
-        std::uint8_t* out = room.data();
-        std::size_t outSize = room.size();
-        const TInflater::TStep status = inflater.Inflate(in, inSize, out, outSize);
-        r.Output.insert(r.Output.end(), room.data(), out);
-        if (r.Output.size() > Cap) {
-            r.Capped = true;
-            break;
-        }
-        if (status == TInflater::TStep::End) {
-            r.Ended = true;
-            r.Left = inSize + (z.size() - fed);
-            break;
-        }
-        if (status == TInflater::TStep::Damaged || (status == TInflater::TStep::NeedInput && fed == z.size())) {
-            break;
-        }
-    }
+    r.Output = inflated.Output;
+    r.Capped = inflated.Capped;
+    r.Ended = !inflated.Capped && inflated.Status == TInflater::TStep::End;
+    r.Left = r.Ended ? inflated.Left : 0;
     return r;
 }
 
