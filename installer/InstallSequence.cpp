@@ -239,10 +239,7 @@ TResult<TInstallResult> RunInstallSequence(const TProject& project, TDecompileSt
         }
     }
     if (!liveFiles.empty()) {
-        TResult<TLiveOutcome> outcome =
-            InstallLiveWallpaper(package, liveFiles, base + PathDelim, result.PagePath, *live);
-        TESSARY_TRY(outcome);
-        result.Live = std::move(outcome).Value();
+        result.Live = InstallLiveWallpaper(package, liveFiles, base + PathDelim, result.PagePath, *live);
         if (!result.Live.Plays() && !result.WallpaperSet) {
             live->SetDesktopColour(project.BackgroundColor);
             result.Live.DesktopColourSet = true;

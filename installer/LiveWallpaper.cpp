@@ -107,8 +107,8 @@ TStatus WriteLiveFiles(TDecompileStream& package, const std::vector<std::string>
 }
 } // namespace
 
-TResult<TLiveOutcome> InstallLiveWallpaper(TDecompileStream& package, const std::vector<std::string>& manifest,
-                                           const std::string& base, const std::string& page, ILiveSystem& live) {
+TLiveOutcome InstallLiveWallpaper(TDecompileStream& package, const std::vector<std::string>& manifest,
+                                  const std::string& base, const std::string& page, ILiveSystem& live) {
     TLiveOutcome outcome;
     const std::string host = base + LiveHostFileName;
     if (const TStatus written = WriteLiveFiles(package, manifest, base, page, live); !written) {
@@ -119,8 +119,14 @@ TResult<TLiveOutcome> InstallLiveWallpaper(TDecompileStream& package, const std:
 
     const int check = live.RunAndWait(host, "--check");
     if (check == LiveCheckPlays) {
-        // Unlike the files, a Run value that cannot be written fails the install.
-        TESSARY_TRY(live.WriteRunValue(Quoted(host)));
+        // By now the wallpaper is installed and kept: a Run value that cannot be written leaves the player unstarted
+        // (it would not come back at the next logon), with the reason, and the install stands.
+        if (const TStatus run = live.WriteRunValue(Quoted(host)); !run) {
+            outcome.Kind = TLiveOutcome::TKind::Failed;
+            outcome.Reason =
+                LiveNotShownMessage("Setup could not make its player start with Windows: " + run.Message());
+            return outcome;
+        }
         if (live.Start(host)) {
             outcome.Kind = TLiveOutcome::TKind::Playing;
             return outcome;

@@ -73,10 +73,10 @@ inline constexpr const char* LiveNoDesktopReason = "Setup could not find the des
 // is missing or different, through a temporary file that replaces it when complete (a host that is replaced is asked
 // to quit first); makes page the page shown and keeps the one before in the history; asks the host whether it can
 // play here; when it can, writes the Run value and starts it. manifest: the package's live paths (not empty).
-// Failures are no failure of the install: they come back as the reason the movie is not shown. Only a Run value that
-// cannot be written fails it.
-TResult<TLiveOutcome> InstallLiveWallpaper(TDecompileStream& package, const std::vector<std::string>& manifest,
-                                           const std::string& base, const std::string& page, ILiveSystem& live);
+// Failures, a Run value that cannot be written among them, are no failure of the install: they come back as the
+// reason the movie is not shown.
+TLiveOutcome InstallLiveWallpaper(TDecompileStream& package, const std::vector<std::string>& manifest,
+                                  const std::string& base, const std::string& page, ILiveSystem& live);
 
 // After the wallpaper whose page is page has been removed: the host shows the newest wallpaper still there, or,
 // when none is left, quits, and the host, the files in manifest, the Run value and the Live key go. Lines for the log

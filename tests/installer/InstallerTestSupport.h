@@ -270,7 +270,8 @@ public:
     std::optional<std::uint32_t> DesktopColour;
     int Check = LiveCheckPlays;
     bool StartWorks = true;
-    std::vector<std::string> Calls; // "--check <program>", "--quit <program>", "start <program>"
+    std::optional<std::string> RunValueRefused; // the system's reason, when writing the Run value fails
+    std::vector<std::string> Calls;             // "--check <program>", "--quit <program>", "start <program>"
 
     std::optional<std::string> ReadPage() override { return Page; }
     std::vector<std::string> ReadHistory() override { return History; }
@@ -286,6 +287,9 @@ public:
         LiveKey = false;
     }
     TStatus WriteRunValue(const std::string& command) override {
+        if (RunValueRefused) {
+            return SystemFailure(*RunValueRefused);
+        }
         RunValue = command;
         return {};
     }

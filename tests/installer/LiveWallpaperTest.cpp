@@ -115,6 +115,20 @@ TEST_F(LiveWallpaper, ActiveDesktopAndTheHostsAnswerDecideWhatTheUserGets) {
     }
 }
 
+TEST_F(LiveWallpaper, ARunValueThatCannotBeWrittenLeavesTheInstallStandingAndSaysWhy) {
+    live.RunValueRefused = "Access is denied";
+    const TInstallResult result = Install("Sea");
+    EXPECT_EQ(result.Live.Kind, TLiveOutcome::TKind::Failed);
+    EXPECT_EQ(LiveOutcomeText(result.Live),
+              LiveNotShownMessage("Setup could not make its player start with Windows: Access is denied"));
+    // Not started, the page shown by Active Desktop as before, and the install kept for its uninstaller.
+    EXPECT_EQ(live.Calls, std::vector<std::string>{"--check " + Host()});
+    EXPECT_FALSE(live.RunValue.has_value());
+    EXPECT_TRUE(result.WallpaperSet);
+    EXPECT_TRUE(FileExists(Page("Sea")));
+    EXPECT_TRUE(FileExists(Folder("Sea") + "/" + UninstallerFileName));
+}
+
 TEST_F(LiveWallpaper, TheFilesAreWrittenOnceAndARunningHostIsStoppedBeforeItIsReplaced) {
     Install("Sea");
     live.Calls.clear();
