@@ -26,19 +26,18 @@ private:
 // A stream could not deliver the bytes asked for, or a package is damaged.
 class EReadError : public Exception {
 public:
-    EReadError() : Exception("Stream read error") {}
+    EReadError() : Exception(ReadFailure().Message) {}
 };
 
 class EWriteError : public Exception {
 public:
-    EWriteError() : Exception("Stream write error") {}
+    EWriteError() : Exception(WriteFailure().Message) {}
 };
 
 // "Cannot open file "%s". %s"
 class EFOpenError : public Exception {
 public:
-    EFOpenError(const std::string& path, const std::string& reason)
-        : Exception("Cannot open file \"" + path + "\". " + reason) {}
+    EFOpenError(const std::string& path, const std::string& reason) : Exception(OpenFailure(path, reason).Message) {}
     explicit EFOpenError(const TFailure& failure) : Exception(failure.Message) {}
 };
 
@@ -46,14 +45,14 @@ public:
 class EFCreateError : public Exception {
 public:
     EFCreateError(const std::string& path, const std::string& reason)
-        : Exception("Cannot create file \"" + path + "\". " + reason) {}
+        : Exception(CreateFailure(path, reason).Message) {}
     explicit EFCreateError(const TFailure& failure) : Exception(failure.Message) {}
 };
 
 // A damaged zlib stream; zlib's stream interface reports it with this one word.
 class EDecompressionError : public Exception {
 public:
-    EDecompressionError() : Exception("Error") {}
+    EDecompressionError() : Exception(DecompressionFailure().Message) {}
 };
 
 class ECompressionError : public Exception {
@@ -64,14 +63,14 @@ public:
 // "List index out of bounds (%d)"
 class EListError : public Exception {
 public:
-    explicit EListError(long long index) : Exception("List index out of bounds (" + std::to_string(index) + ")") {}
+    explicit EListError(long long index) : Exception(ListIndexFailure(index).Message) {}
     explicit EListError(const TFailure& failure) : Exception(failure.Message) {}
 };
 
 // "'%s' is not a valid integer value"
 class EConvertError : public Exception {
 public:
-    explicit EConvertError(const std::string& text) : Exception("'" + text + "' is not a valid integer value") {}
+    explicit EConvertError(const std::string& text) : Exception(ConvertFailure(text).Message) {}
     explicit EConvertError(const TFailure& failure) : Exception(failure.Message) {}
 };
 
