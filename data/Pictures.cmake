@@ -10,10 +10,12 @@ function(tessary_pictures outvar)
     if(NOT TARGET tessary_pictures)
         find_program(TESSARY_CONVERT convert HINTS /usr/bin REQUIRED)
         find_program(TESSARY_PIGZ pigz HINTS /usr/bin REQUIRED)
+        find_program(TESSARY_ZOPFLIPNG zopflipng HINTS /usr/bin REQUIRED)
         find_program(TESSARY_BASH bash REQUIRED)
         add_custom_command(
             OUTPUT ${files}
-            COMMAND ${CMAKE_COMMAND} -E env CONVERT=${TESSARY_CONVERT} PIGZ_COMMAND=${TESSARY_PIGZ} ${TESSARY_BASH} ${script} ${dir}
+            COMMAND ${CMAKE_COMMAND} -E env CONVERT=${TESSARY_CONVERT} PIGZ_COMMAND=${TESSARY_PIGZ} ZOPFLIPNG=${TESSARY_ZOPFLIPNG}
+                ${TESSARY_BASH} ${script} ${dir}
             DEPENDS ${script}
             COMMENT "Drawing the program's icons and pictures"
             VERBATIM)

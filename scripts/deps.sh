@@ -8,7 +8,7 @@ pkgs_for() {
     case "$1" in
     build) echo "build-essential cmake zlib1g-dev googletest libgtest-dev" ;;
     win) echo "g++-mingw-w64-i686 libz-mingw-w64-dev" ;;
-    pictures) echo "imagemagick pigz" ;;
+    pictures) echo "imagemagick pigz zopfli" ;;
     help) echo "fp-utils" ;;
     wine) echo "wine wine32:i386 xvfb xdotool imagemagick xauth" ;;
     npm) echo "nodejs npm" ;;

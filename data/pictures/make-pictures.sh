@@ -7,9 +7,10 @@
 # Writes Tessary.ico and installer.ico (16, 24, 32, 48 and 64 pixels, 32-bit with alpha: the small and large icons
 # at 100, 150 and 200 %), side.bmp (160 x 300, the installer wizard's side picture) and about.bmp (64 x 64 on the key
 # colour FF00FF, which the About box draws transparent). In the icons 16 and 32 are bitmaps, which every Windows
-# reads; the others only Vista and later ask for, and take as PNG at a quarter of the bytes. The bitmaps are
-# uncompressed BMP, the form LoadImage reads: about.bmp 24-bit, side.bmp in 256 colours (its gradient and tiles need
-# no more). side.zbmp is side.bmp as the installer stores it, a twelfth of the size: the file's size (4 bytes, least
+# reads; the others only Vista and later ask for, and take as PNG at a quarter of the bytes (squeezed further by
+# zopflipng, which keeps them 32-bit). The bitmaps are uncompressed BMP, the form LoadImage reads: about.bmp 24-bit,
+# side.bmp in 128 colours (its gradient and tiles need no more; each colour more costs the installer bytes).
+# side.zbmp is side.bmp as the installer stores it, a twelfth of the size: the file's size (4 bytes, least
 # significant first), then the file as one zlib stream.
 set -euo pipefail
 
@@ -51,6 +52,17 @@ emblem install "$work/installer.png"
 le16() { printf "$(printf '\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)))"; }
 le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16)); }
 
+# Recompresses a 32-bit PNG in place with zopflipng (the pixels stay as they are; colours under full transparency
+# may change). Kept only while it is still 8-bit RGBA, the form the icons are drawn in.
+squeeze_png() {
+    "${ZOPFLIPNG:-zopflipng}" -y -m --lossy_transparent --filters=0me "$1" "$1.z" >/dev/null
+    if [ "$(od -An -tx1 -j24 -N2 "$1.z" | tr -d ' ')" = 0806 ]; then
+        mv "$1.z" "$1"
+    else
+        rm -f "$1.z"
+    fi
+}
+
 # Icons: each size resampled from the large drawing, then gathered into one file: the directory (6 bytes, then 16 for
 # each image) and the images, a bitmap as ImageMagick writes it in a one-image icon, past that file's 22-byte head.
 bitmap_sizes=' 16 32 '
@@ -63,6 +75,7 @@ for name in maker installer; do
             tail -c +23 "$work/$name-$s.ico" >"$work/$name-$s.img"
         else
             "$convert" "$work/$name-$s.png" -strip -define png:compression-level=9 "PNG32:$work/$name-$s.img"
+            squeeze_png "$work/$name-$s.img"
         fi
         images+=("$s:$work/$name-$s.img")
     done
@@ -95,7 +108,7 @@ for row in $(seq 0 11); do
 done
 "$convert" -size 160x300 gradient:'#1A2547'-'#2C5C8A' "${side[@]}" \
     \( "$work/installer.png" -resize 96x96 \) -geometry +32+24 -composite \
-    -alpha off +dither -colors 256 -type Palette -compress none "BMP3:$out/side.bmp"
+    -alpha off +dither -colors 128 -type Palette -compress none "BMP3:$out/side.bmp"
 
 size=$(stat -c %s "$out/side.bmp")
 {
