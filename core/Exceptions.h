@@ -63,7 +63,7 @@ public:
 // "List index out of bounds (%d)"
 class EListError : public Exception {
 public:
-    explicit EListError(long long index) : Exception(ListIndexFailure(index).Message) {}
+    explicit EListError(std::int32_t index) : Exception(ListIndexFailure(index).Message) {}
     explicit EListError(const TFailure& failure) : Exception(failure.Message) {}
 };
 

@@ -46,7 +46,8 @@ inline TFailure CreateFailure(const std::string& path, const std::string& reason
 inline TFailure DecompressionFailure() {
     return {TFailureKind::Decompression, "Error"};
 }
-inline TFailure ListIndexFailure(long long index) {
+// The index is a list's, 32-bit like the message's number.
+inline TFailure ListIndexFailure(std::int32_t index) {
     return {TFailureKind::ListIndex, "List index out of bounds (" + std::to_string(index) + ")"};
 }
 inline TFailure ConvertFailure(const std::string& text) {

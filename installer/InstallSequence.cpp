@@ -23,7 +23,9 @@ TStatus SaveEntry(TDecompileStream& package, TInstallerEntry entry, const std::s
                   int from, int to) {
     int shown = from;
     return ExtractInstallerEntry(package, entry, path, [&](std::int64_t done, std::int64_t total) {
-        const int position = from + static_cast<int>((to - from) * done / std::max<std::int64_t>(total, 1));
+        // In floating point: exact for any file size, and on 32-bit Windows no 64-bit division routine is linked.
+        const double share = static_cast<double>(to - from) * static_cast<double>(done);
+        const int position = from + static_cast<int>(share / static_cast<double>(std::max<std::int64_t>(total, 1)));
         if (position > shown && position < to) {
             shown = position;
             services.SetProgress(position);

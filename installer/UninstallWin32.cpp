@@ -75,7 +75,7 @@ public:
         TKernelHandle self(raw);
         // Windows paths hold no double quotes, so quoting each is enough.
         std::string command = "\"" + helper + "\" /CLEANUP=" +
-                              std::to_string(static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(raw))) + " \"" +
+                              std::to_string(reinterpret_cast<UINT_PTR>(raw)) + " \"" +
                               program + "\"";
         for (const auto& folder : folders) {
             command += " \"" + folder + "\"";

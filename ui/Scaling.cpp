@@ -1,7 +1,6 @@
 #include "ui/Scaling.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace tessary {
 
@@ -9,9 +8,10 @@ int ScaleValue(int value, int dpi) {
     if (dpi <= 0 || dpi == DesignDpi) {
         return value;
     }
-    const std::int64_t product = static_cast<std::int64_t>(value) * dpi;
-    const std::int64_t magnitude = ((product < 0 ? -product : product) + DesignDpi / 2) / DesignDpi;
-    return static_cast<int>(product < 0 ? -magnitude : magnitude);
+    // Halves round away from zero. A double holds the product exactly, and on 32-bit Windows it needs no 64-bit
+    // division routine.
+    const double scaled = static_cast<double>(value) * dpi / DesignDpi;
+    return static_cast<int>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
 }
 
 TRect ScaleRect(const TRect& rect, int dpi) {
