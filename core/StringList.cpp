@@ -15,6 +15,10 @@ std::string TStringList::Text() const {
 
 void TStringList::SetText(std::string_view text) {
     Lines.clear();
+    AddText(text);
+}
+
+void TStringList::AddText(std::string_view text) {
     std::size_t end = text.find('\0');
     if (end != std::string_view::npos) {
         text = text.substr(0, end);

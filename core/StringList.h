@@ -29,6 +29,8 @@ public:
     std::string Text() const;
     // Splits at CR LF, a lone CR or a lone LF; a final line break adds no empty line; a zero byte ends the text.
     void SetText(std::string_view text);
+    // The lines of text, split as SetText splits them, added after the list's own.
+    void AddText(std::string_view text);
 
     // Reads the whole stream from its first byte; writes the text at the stream's position.
     TStatus LoadFromStream(TStream& stream);

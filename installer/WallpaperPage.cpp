@@ -31,52 +31,53 @@ std::string ReplaceAll(std::string_view text, std::string_view search, std::stri
 }
 
 TStringList BuildWallpaperPage(const TProject& project, bool flashVideo) {
+    // The fixed runs of lines are written as they appear in the page.
     TStringList page;
     page.Add("<HTML><TITLE>" + project.FileTitle + "</TITLE>");
-    page.Add("<HEAD>");
-    page.Add("<style type=\"text/css\">");
-    page.Add("<!--");
-    page.Add(".Layer {");
-    page.Add("position: absolute;");
-    page.Add("visibility: visible;");
-    page.Add("z-index: 1;");
-    page.Add("right: 10px;");
-    page.Add("bottom: 10px;");
-    page.Add("padding: 5px;");
+    page.AddText(R"(<HEAD>
+<style type="text/css">
+<!--
+.Layer {
+position: absolute;
+visibility: visible;
+z-index: 1;
+right: 10px;
+bottom: 10px;
+padding: 5px;)");
     if (!project.TextBGTransparent) {
         page.Add("background-color: #" + ColorToHtmlHex(project.TextBGColor) + ";");
     }
-    page.Add("overflow: visible;");
-    page.Add("font-family: \"Geneva\", \"Arial\", \"Helvetica\", \"sans-serif\";");
-    page.Add("font-size: 10px;");
-    page.Add("font-weight: bold;");
-    page.Add("}");
-    page.Add("-->");
-    page.Add("</style>");
-    page.Add("</HEAD>");
+    page.AddText(R"(overflow: visible;
+font-family: "Geneva", "Arial", "Helvetica", "sans-serif";
+font-size: 10px;
+font-weight: bold;
+}
+-->
+</style>
+</HEAD>)");
     page.Add("<body bgcolor=\"#" + ColorToHtmlHex(project.BackgroundColor) +
              "\" leftmargin=\"0\" topmargin=\"0\" marginwidth=\"0\" marginheight=\"0\">");
 
     if (flashVideo) {
-        page.Add("<div id=\"container\"></div>");
-        page.Add("<script type=\"text/javascript\" src=\"swfobject.js\"></script>");
-        page.Add("<script type=\"text/javascript\">");
-        page.Add("  var s1 = new SWFObject(\"FLVPlayer.swf\",\"ply\",\"100%\",\"100%\",\"9\",\"#5086D8\");");
-        page.Add("  s1.addParam(\"allowfullscreen\",\"true\");");
-        page.Add("  s1.addParam(\"allowscriptaccess\",\"always\");");
-        // The player draws the video itself, so it is opaque whatever the project says about transparency.
-        page.Add("  s1.addParam(\"wmode\", \"opaque\");");
-        page.Add("  s1.addParam(\"menu\", \"false\");");
-        page.Add(std::string("  s1.addParam(\"flashvars\",\"file=Wallpaper.flv&autostart=true&controlbar=none") +
+        // The player draws the video itself, so its wmode is opaque whatever the project says about transparency.
+        page.AddText(R"(<div id="container"></div>
+<script type="text/javascript" src="swfobject.js"></script>
+<script type="text/javascript">
+  var s1 = new SWFObject("FLVPlayer.swf","ply","100%","100%","9","#5086D8");
+  s1.addParam("allowfullscreen","true");
+  s1.addParam("allowscriptaccess","always");
+  s1.addParam("wmode", "opaque");
+  s1.addParam("menu", "false");)");
+        page.Add(std::string(R"(  s1.addParam("flashvars","file=Wallpaper.flv&autostart=true&controlbar=none)") +
                  (project.Loop ? "&repeat=always" : "") + "\");");
-        page.Add("  s1.write(\"container\");");
-        page.Add("</script>");
+        page.AddText(R"(  s1.write("container");
+</script>)");
     } else {
         page.Add("<object classid=\"clsid:" + std::string(ShockwaveFlashClassText) + "\" codebase=\"" +
                  FlashCabinetHost + FlashCabinetPath + "#version=6,0,29,0\" width=\"100%\" height=\"100%\">");
-        page.Add("<param name=\"movie\" value=\"Wallpaper.swf\">");
-        page.Add("<param name=\"quality\" value=\"high\">");
-        page.Add("<param name=\"menu\" value=\"false\">");
+        page.AddText(R"(<param name="movie" value="Wallpaper.swf">
+<param name="quality" value="high">
+<param name="menu" value="false">)");
         page.Add(std::string("<param name=\"wmode\" value=\"") +
                  (project.TransparentBackground ? "transparent" : "opaque") + "\">");
         page.Add(std::string("<param name=\"loop\" value=\"") + (project.Loop ? "true" : "false") + "\">");
@@ -90,8 +91,7 @@ TStringList BuildWallpaperPage(const TProject& project, bool flashVideo) {
                  ColorToHtmlHex(project.TextColor) + "\">" + text + "</font></a></div>");
     }
 
-    page.Add("</body>");
-    page.Add("</HTML>");
+    page.AddText("</body>\n</HTML>");
     return page;
 }
 

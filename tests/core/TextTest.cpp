@@ -34,6 +34,14 @@ TEST(Text, LinesSplitAtEveryKindOfBreak) {
         TStringList l;
         l.SetText(c.text);
         EXPECT_EQ(l.Lines, c.lines);
+        // Added text is split the same way and follows the lines already there; SetText replaces them.
+        TStringList added({"first"});
+        added.AddText(c.text);
+        std::vector<std::string> expected{"first"};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(added.Lines, expected);
+        added.SetText(c.text);
+        EXPECT_EQ(added.Lines, c.lines);
     }
     EXPECT_EQ(TStringList({"a", "", "b"}).Text(), "a\r\n\r\nb\r\n");
     EXPECT_EQ(TStringList().Text(), "");
