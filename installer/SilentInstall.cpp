@@ -149,9 +149,9 @@ int RunSilentInstall(const std::string& exePath, const std::string& logFile, TSy
 
 int FinishSilentLog(TStringList& log, const std::string& logFile, int exitCode) {
     log.Add("Exit code: " + std::to_string(exitCode));
-    // A log that cannot be written has nowhere left to tell it; the exit code still does.
-    if (!logFile.empty() && !WriteWholeFile(logFile, log.Text())) {
-        return exitCode;
+    if (!logFile.empty()) {
+        // A log that cannot be written has nowhere left to tell it; the exit code still does.
+        static_cast<void>(WriteWholeFile(logFile, log.Text()));
     }
     return exitCode;
 }
