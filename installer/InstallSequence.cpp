@@ -92,11 +92,7 @@ std::optional<TUninstallRecord> EarlierRecord(const std::string& path) {
     if (!FileExists(path)) {
         return std::nullopt;
     }
-    const TResult<std::vector<std::uint8_t>> text = ReadWholeFile(path);
-    if (!text) {
-        return std::nullopt;
-    }
-    TResult<TUninstallRecord> record = ParseUninstallRecord(std::string(text.Value().begin(), text.Value().end()));
+    TResult<TUninstallRecord> record = ReadUninstallRecord(path);
     if (!record) {
         return std::nullopt;
     }

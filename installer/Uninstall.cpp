@@ -130,6 +130,12 @@ TResult<TUninstallRecord> ParseUninstallRecord(const std::string& text) {
     return record;
 }
 
+TResult<TUninstallRecord> ReadUninstallRecord(const std::string& path) {
+    const TResult<std::vector<std::uint8_t>> text = ReadWholeFile(path);
+    TESSARY_TRY(text);
+    return ParseUninstallRecord(std::string(text.Value().begin(), text.Value().end()));
+}
+
 std::vector<TRegistryValue> UninstallRegistration(const std::string& title, const std::string& folder,
                                                   std::uint64_t sizeInBytes) {
     const std::string program = folder + PathDelim + UninstallerFileName;
@@ -164,10 +170,7 @@ TStatus UninstallSteps(const std::string& exePath, const std::string& folder, co
     if (!FileExists(recordPath)) {
         return GeneralFailure("There is no wallpaper to uninstall in \"" + folder + "\".");
     }
-    const TResult<std::vector<std::uint8_t>> text = ReadWholeFile(recordPath);
-    TESSARY_TRY(text);
-    const TResult<TUninstallRecord> parsed =
-        ParseUninstallRecord(std::string(text.Value().begin(), text.Value().end()));
+    const TResult<TUninstallRecord> parsed = ReadUninstallRecord(recordPath);
     TESSARY_TRY(parsed);
     const TUninstallRecord& record = parsed.Value();
     log.Add("Wallpaper: " + record.Title);

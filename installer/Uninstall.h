@@ -64,6 +64,8 @@ struct TUninstallRecord {
 std::string UninstallRecordText(const TUninstallRecord& record);
 // Fails with "Damaged uninstall record" when the text is no record; names that are no bare file names are dropped.
 TResult<TUninstallRecord> ParseUninstallRecord(const std::string& text);
+// The record in the file at path: a read failure, or the parse's result.
+TResult<TUninstallRecord> ReadUninstallRecord(const std::string& path);
 
 // The values of the registration for a wallpaper folder holding sizeInBytes bytes.
 std::vector<TRegistryValue> UninstallRegistration(const std::string& title, const std::string& folder,
