@@ -7,7 +7,8 @@
 // through msvcrt.dll, which runs the static destructors. msvcrt.dll sets up its heap and its exit list itself when it
 // is loaded, so malloc, free and exit need nothing from the start-up. Left out, and why that holds:
 // - the argument vectors and the environment copy (__getmainargs): WinMain takes the command line as one string;
-// - the x87 precision (_fpreset): the stub does no floating point;
+// - the x87 precision (_fpreset, which widens it to 64 bits): the stub's little floating point (a bar's position, a
+//   scaled length) is plain double arithmetic, which the 53 bits Windows sets serve exactly;
 // - thread-local storage: the stub has no thread_local data and starts no threads of its own;
 // - pseudo-relocations: the link refuses auto-imported data (see installer/CMakeLists.txt), so there are none;
 // - the exception filter and invalid-parameter handler: the stub installs no signal handlers, so a fault ends the
@@ -31,7 +32,7 @@ extern "C" int atexit(void (*function)()) {
 }
 
 // The program's entry point (named in installer/CMakeLists.txt). Windows aligns the stack to 4 bytes on 32-bit x86:
-// the compiler realigns it here for the code below, which may assume 16.
+// the compiler realigns it here for any code below that may assume 16 (the runtime library's).
 extern "C" [[noreturn]] __attribute__((force_align_arg_pointer, used)) void TessaryStubStart() {
     __main();
 
