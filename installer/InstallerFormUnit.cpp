@@ -8,8 +8,6 @@
 namespace tessary {
 
 namespace {
-const TFont TitleFont{.Name = "Tahoma", .Height = 16, .Bold = true};
-
 void Place(TControl& control, int left, int top, int width, int height) {
     control.SetBounds(left, top, width, height);
 }
@@ -44,6 +42,7 @@ private:
 
 TInstallerForm::TInstallerForm(TApplication& application, IInstallerPlatform& platform)
     : TForm(application), FPlatform(platform) {
+    const TFont titleFont{.Name = "Tahoma", .Height = 16, .Bold = true};
     SetCaption("Installer");
     SetBorderStyle(TBorderStyle::Single);
     SetPosition(TFormPosition::ScreenCenter);
@@ -61,7 +60,7 @@ TInstallerForm::TInstallerForm(TApplication& application, IInstallerPlatform& pl
     InfoImage.SetPicture(SidePictureResource);
     Place(TitleLabel, 166, 3, 321, 38);
     TitleLabel.SetWordWrap(true);
-    TitleLabel.SetFont(TitleFont);
+    TitleLabel.SetFont(titleFont);
     TitleLabel.SetCaption("Welcome to Zizid Averovozo Setup Wizard");
     Place(InfoLabel, 166, 72, 321, 33);
     InfoLabel.SetWordWrap(true);
@@ -114,7 +113,7 @@ TInstallerForm::TInstallerForm(TApplication& application, IInstallerPlatform& pl
     FinishImage.SetPicture(SidePictureResource);
     Place(CompleteLabel, 166, 0, 321, 38);
     CompleteLabel.SetWordWrap(true);
-    CompleteLabel.SetFont(TitleFont);
+    CompleteLabel.SetFont(titleFont);
     CompleteLabel.SetCaption("Completing the Zizid Averovozo Setup Wizard");
     Place(CompleteInfoLabel, 166, 64, 321, 41);
     CompleteInfoLabel.SetWordWrap(true);
