@@ -1,0 +1,86 @@
+#include "core/IniFile.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessary;
+
+// What a reader finds for a section and key in a settings text; "<none>" is the fallback.
+TEST(IniReader, FindsValuesAsWrittenOrLaterOverridden) {
+    struct Case {
+        std::string text;
+        std::string section;
+        std::string key;
+        std::string value;
+    };
+    const std::string none = "<none>";
+    const Case cases[] = {
+        {"[Main]\r\nKey=1\r\n", "Main", "Key", "1"},
+        // Names in any case; the spelling first seen does not matter.
+        {"[Main]\r\nKey=1\r\n", "MAIN", "kEY", "1"},
+        {"[main]\r\nkey=1\r\n", "Main", "Key", "1"},
+        // Only ASCII letters fold: other bytes must match exactly.
+        {"[M\xC9]\r\nk=1\r\n", "m\xC9", "K", "1"},
+        {"[M\xC9]\r\nk=1\r\n", "M\xE9", "k", none},
+        // A repeated key: the last one wins, whatever its case.
+        {"[A]\r\nk=1\r\nk=2\r\n", "A", "k", "2"},
+        {"[A]\r\nKey=1\r\nKEY=2\r\nkey=3\r\n", "a", "KeY", "3"},
+        {"[A]\r\nk=1\r\nk=\r\n", "A", "k", ""},
+        // A repeated section continues the first: its keys are added, and override the earlier ones.
+        {"[A]\r\nk=1\r\nj=x\r\n[B]\r\nk=3\r\n[a]\r\nk=2\r\n", "A", "k", "2"},
+        {"[A]\r\nk=1\r\nj=x\r\n[B]\r\nk=3\r\n[a]\r\nk=2\r\n", "A", "j", "x"},
+        {"[A]\r\nk=1\r\nj=x\r\n[B]\r\nk=3\r\n[a]\r\nk=2\r\n", "B", "k", "3"},
+        {"[A]\r\nk=1\r\n[B]\r\n[A]\r\n", "A", "k", "1"},
+        // The same key in two sections stays apart.
+        {"[A]\r\nk=1\r\n[B]\r\nk=2\r\n", "A", "k", "1"},
+        // Trimmed names and values, comments, blank lines, lines without "=", keys before any section.
+        {"  [ A ]  \r\n  k  =  v w  \r\n", "A", "k", "v w"},
+        {"[A]\r\n; k=1\r\n\r\nk=2\r\n", "A", "k", "2"},
+        {"[A]\r\n;k=1\r\n", "A", ";k", none},
+        {"k=0\r\n[A]\r\n", "A", "k", none},
+        {"k=0\r\n[A]\r\n", "", "k", none},
+        {"[A]\r\nk\r\n", "A", "k", none},
+        {"[A]\r\nk=a=b\r\n", "A", "k", "a=b"},
+        {"[A]\r\n=v\r\n", "A", "", "v"},
+        {"[]\r\nk=v\r\n", "", "k", "v"},
+        {"[A\r\nk=v\r\n", "A", "k", none},
+        // Any line break.
+        {"[A]\nk=1\rj=2", "A", "j", "2"},
+        {"", "A", "k", none},
+        {"[A]\r\n", "A", "k", none},
+        {"[A]\r\nk=1\r\n", "B", "k", none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text) + " " + c.section + "/" + c.key);
+        EXPECT_EQ(TIniReader(c.text).ReadString(c.section, c.key, none), c.value);
+    }
+}
+
+TEST(IniReader, NumbersAndFlagsFallBackWhenMissingOrNotNumbers) {
+    const TIniReader ini("[N]\r\nTen=10\r\nMinus=-3\r\nWord=x\r\nOff=0\r\nOn=1\r\nEmpty=\r\n");
+    EXPECT_EQ(ini.ReadInteger("n", "ten", 7), 10);
+    EXPECT_EQ(ini.ReadInteger("N", "Minus", 7), -3);
+    EXPECT_EQ(ini.ReadInteger("N", "Word", 7), 7);
+    EXPECT_EQ(ini.ReadInteger("N", "Empty", 7), 7);
+    EXPECT_EQ(ini.ReadInteger("N", "Missing", 7), 7);
+    EXPECT_FALSE(ini.ReadBool("N", "Off", true));
+    EXPECT_TRUE(ini.ReadBool("N", "On", false));
+    EXPECT_TRUE(ini.ReadBool("N", "Ten", false));
+    EXPECT_TRUE(ini.ReadBool("Other", "On", true));
+    EXPECT_FALSE(ini.ReadBool("N", "Word", false));
+}
+
+// What the writer makes, the reader reads back.
+TEST(IniReader, ReadsWhatTheWriterWrote) {
+    TIniWriter w;
+    w.Section("One");
+    w.Write("Name", "a b");
+    w.WriteInteger("Count", 42);
+    w.Section("Two");
+    w.WriteBool("Flag", true);
+    EXPECT_EQ(w.Text(), "[One]\r\nName=a b\r\nCount=42\r\n\r\n[Two]\r\nFlag=1\r\n\r\n");
+    const TIniReader r(w.Text());
+    EXPECT_EQ(r.ReadString("One", "Name", ""), "a b");
+    EXPECT_EQ(r.ReadInteger("One", "Count", 0), 42);
+    EXPECT_TRUE(r.ReadBool("Two", "Flag", false));
+    EXPECT_EQ(r.ReadString("Two", "Name", "-"), "-");
+}
