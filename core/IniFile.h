@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +18,18 @@ public:
     bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
 
 private:
-    struct TNoCase {
-        bool operator()(const std::string& a, const std::string& b) const;
+    struct TEntry {
+        std::string Section;
+        std::string Key;
+        std::string Value;
     };
-    using TSection = std::map<std::string, std::string, TNoCase>;
-    std::map<std::string, TSection, TNoCase> FSections;
+    // The value of the last entry of that section and key; null when there is none.
+    const std::string* Find(std::string_view section, std::string_view key) const;
+
+    // The keys in the order of the text, and their places in it sorted by section and key, then by place: a
+    // search finds the last of equal names. A text may hold any number of keys, so no search goes through them all.
+    std::vector<TEntry> FEntries;
+    std::vector<std::uint32_t> FSorted;
 };
 
 // Writes sections in the order they are begun and keys in the order they are written.

@@ -77,6 +77,17 @@ bool SameText(std::string_view a, std::string_view b) {
     return true;
 }
 
+int CompareText(std::string_view a, std::string_view b) {
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const auto x = static_cast<unsigned char>(ToUpper(a[i]));
+        const auto y = static_cast<unsigned char>(ToUpper(b[i]));
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 static std::size_t NamePartStart(std::string_view path) {
     std::size_t i = path.size();
     while (i > 0 && !IsDelimiter(path[i - 1])) {

@@ -20,6 +20,8 @@ std::string Trim(std::string_view s);
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);
+// Orders texts as their upper-case forms would be, byte by byte: negative, zero (SameText) or positive.
+int CompareText(std::string_view a, std::string_view b);
 
 // The file-name part: everything after the last '\', '/' or ':' on every platform, so that a path written on
 // one system is judged the same way on the other.

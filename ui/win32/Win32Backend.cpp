@@ -8,10 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace tessary {
@@ -132,35 +131,55 @@ COLORREF ToRGB(TColor color) {
     return static_cast<COLORREF>(color & 0x00FFFFFF);
 }
 
+// A window's few fonts, brushes, menu items and timers are found by a look through a list: a tree would be no
+// quicker for so few, and takes more room in the program.
+template <typename TKey, typename TValue> using TLookup = std::vector<std::pair<TKey, TValue>>;
+
+// The value of the key; null when the list has none.
+template <typename TKey, typename TValue> TValue* Find(TLookup<TKey, TValue>& list, const TKey& key) {
+    for (auto& [k, value] : list) {
+        if (k == key) {
+            return &value;
+        }
+    }
+    return nullptr;
+}
+
+// What a font is made of: the pixel height is the one it has at the dpi.
+struct TFontKey {
+    std::string Name;
+    int Height;
+    bool Bold;
+    bool Underline;
+    bool operator==(const TFontKey&) const = default;
+};
+
 // Fonts and brushes live as long as the program; there are only a few of each.
 class TGdiCache {
 public:
     // The font at the pixel height it has on a screen of that dpi.
     HFONT Font(const TFont& font, int dpi) {
-        const int height = ScaleValue(font.Height, dpi);
-        auto key = std::make_tuple(font.Name, height, font.Bold, font.Underline);
-        auto found = FFonts.find(key);
-        if (found != FFonts.end()) {
-            return found->second.Get();
+        TFontKey key{font.Name, ScaleValue(font.Height, dpi), font.Bold, font.Underline};
+        if (const TFontHandle* found = Find(FFonts, key)) {
+            return found->Get();
         }
-        HFONT handle =
-            ::CreateFontA(-height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, font.Underline ? TRUE : FALSE,
-                          FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                          DEFAULT_PITCH | FF_DONTCARE, font.Name.c_str());
-        return FFonts.emplace(key, TFontHandle(handle)).first->second.Get();
+        HFONT handle = ::CreateFontA(-key.Height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE,
+                                     font.Underline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                     font.Name.c_str());
+        return FFonts.emplace_back(std::move(key), TFontHandle(handle)).second.Get();
     }
     HBRUSH Brush(TColor color) {
         COLORREF rgb = ToRGB(color);
-        auto found = FBrushes.find(rgb);
-        if (found != FBrushes.end()) {
-            return found->second.Get();
+        if (const TBrushHandle* found = Find(FBrushes, rgb)) {
+            return found->Get();
         }
-        return FBrushes.emplace(rgb, TBrushHandle(::CreateSolidBrush(rgb))).first->second.Get();
+        return FBrushes.emplace_back(rgb, TBrushHandle(::CreateSolidBrush(rgb))).second.Get();
     }
 
 private:
-    std::map<std::tuple<std::string, int, bool, bool>, TFontHandle> FFonts;
-    std::map<COLORREF, TBrushHandle> FBrushes;
+    TLookup<TFontKey, TFontHandle> FFonts;
+    TLookup<COLORREF, TBrushHandle> FBrushes;
 };
 
 TGdiCache& Gdi() {
@@ -1159,8 +1178,8 @@ private:
     void AddMenuItems(HMENU menu, const std::vector<TMenuItem*>& items);
 
     TForm& FForm;
-    std::map<UINT, TMenuItem*> FMenuItems;
-    std::map<UINT_PTR, TTimer*> FTimers;
+    TLookup<UINT, TMenuItem*> FMenuItems;
+    TLookup<UINT_PTR, TTimer*> FTimers;
     TMenuHandle FMenu;
     TIconHandle FBigIcon;
     TIconHandle FSmallIcon;
@@ -1198,7 +1217,7 @@ void TFormPeer::Create(HWND owner) {
     CreateChildWindows(window);
     UINT_PTR timerId = 1;
     for (TTimer* timer : FForm.Timers()) {
-        FTimers[timerId] = timer;
+        FTimers.emplace_back(timerId, timer);
         timer->SetPeer(std::make_unique<TTimerPeer>(*timer, window, timerId));
         ++timerId;
     }
@@ -1238,7 +1257,7 @@ void TFormPeer::AddMenuItems(HMENU menu, const std::vector<TMenuItem*>& items) {
         }
         UINT id = NextMenuId++;
         ::AppendMenuA(menu, MF_STRING | (item->Enabled() ? MF_ENABLED : MF_GRAYED), id, MenuText(*item).c_str());
-        FMenuItems[id] = item;
+        FMenuItems.emplace_back(id, item);
         item->SetPeer(std::make_unique<TMenuPeer>(*item, menu, id));
     }
 }
@@ -1301,19 +1320,18 @@ bool TFormPeer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     switch (message) {
     case WM_COMMAND:
         if (lParam == 0 && HIWORD(wParam) == 0) {
-            auto found = FMenuItems.find(LOWORD(wParam));
-            if (found != FMenuItems.end()) {
-                if (found->second->Enabled()) {
-                    found->second->Click();
+            if (TMenuItem** item = Find(FMenuItems, UINT(LOWORD(wParam)))) {
+                if ((*item)->Enabled()) {
+                    (*item)->Click();
                 }
                 return true;
             }
         }
         return TContainerPeer::HandleMessage(message, wParam, lParam, result);
     case WM_TIMER: {
-        auto found = FTimers.find(static_cast<UINT_PTR>(wParam));
-        if (found != FTimers.end() && found->second->Enabled()) {
-            found->second->Fire();
+        TTimer** timer = Find(FTimers, static_cast<UINT_PTR>(wParam));
+        if (timer && (*timer)->Enabled()) {
+            (*timer)->Fire();
         }
         return true;
     }
