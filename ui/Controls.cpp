@@ -301,4 +301,48 @@ TRect TPageControl::SheetArea() const {
     return {frame, tabs, std::max(0, Width() - 2 * frame), std::max(0, Height() - tabs - frame)};
 }
 
+std::unique_ptr<TPeer> TLabel::NewPeer(const TControl& windowParent) {
+    return MakePeer(*this, windowParent);
+}
+
+std::unique_ptr<TPeer> TEdit::NewPeer(const TControl& windowParent) {
+    return MakePeer(*this, windowParent);
+}
+
+std::unique_ptr<TPeer> TMemo::NewPeer(const TControl& windowParent) {
+    return MakePeer(*this, windowParent);
+}
+
+std::unique_ptr<TPeer> TCheckBox::NewPeer(const TControl& windowParent) {
+    return MakePeer(*this, windowParent);
+}
+
+std::unique_ptr<TPeer> TButton::NewPeer(const TControl& windowParent) {
+    return MakePeer(*this, windowParent);
+}
+
+std::unique_ptr<TPeer> TPanel::NewPeer(const TControl& windowParent) {
+    return MakePeer(*this, windowParent);
+}
+
+std::unique_ptr<TPeer> TGroupBox::NewPeer(const TControl& windowParent) {
+    return MakePeer(*this, windowParent);
+}
+
+std::unique_ptr<TPeer> TProgressBar::NewPeer(const TControl& windowParent) {
+    return MakePeer(*this, windowParent);
+}
+
+std::unique_ptr<TPeer> TImage::NewPeer(const TControl& windowParent) {
+    return MakePeer(*this, windowParent);
+}
+
+std::unique_ptr<TPeer> TTabSheet::NewPeer(const TControl& windowParent) {
+    return MakePeer(*this, windowParent);
+}
+
+std::unique_ptr<TPeer> TPageControl::NewPeer(const TControl& windowParent) {
+    return MakePeer(*this, windowParent);
+}
+
 } // namespace tessary

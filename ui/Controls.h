@@ -117,6 +117,8 @@ public:
     ~TControl() override;
 
     virtual TControlKind Kind() const = 0;
+    // The backend's peer for the control: each kind of control calls its own MakePeer (below).
+    virtual std::unique_ptr<TPeer> NewPeer(const TControl& windowParent) = 0;
     TControl* Parent() const { return FParent; }
     const std::vector<TControl*>& Controls() const { return FControls; }
 
@@ -185,6 +187,7 @@ class TLabel : public TControl {
 public:
     explicit TLabel(TContainer& parent);
     TControlKind Kind() const override { return TControlKind::Label; }
+    std::unique_ptr<TPeer> NewPeer(const TControl& windowParent) override;
     const std::string& Caption() const { return CaptionText(); }
     void SetCaption(const std::string& caption) { SetCaptionText(caption); }
     bool WordWrap() const { return FWordWrap; }
@@ -198,6 +201,7 @@ class TEdit : public TControl {
 public:
     explicit TEdit(TContainer& parent);
     TControlKind Kind() const override { return TControlKind::Edit; }
+    std::unique_ptr<TPeer> NewPeer(const TControl& windowParent) override;
     const std::string& Text() const { return FText; }
     void SetText(const std::string& text);
 
@@ -217,6 +221,7 @@ class TMemo : public TControl {
 public:
     explicit TMemo(TContainer& parent);
     TControlKind Kind() const override { return TControlKind::Memo; }
+    std::unique_ptr<TPeer> NewPeer(const TControl& windowParent) override;
     const TStringList& Lines() const { return FLines; }
     void SetLines(const TStringList& lines);
     void AddLine(const std::string& line);
@@ -243,6 +248,7 @@ class TCheckBox : public TControl {
 public:
     explicit TCheckBox(TContainer& parent);
     TControlKind Kind() const override { return TControlKind::CheckBox; }
+    std::unique_ptr<TPeer> NewPeer(const TControl& windowParent) override;
     const std::string& Caption() const { return CaptionText(); }
     void SetCaption(const std::string& caption) { SetCaptionText(caption); }
     bool Checked() const { return FChecked; }
@@ -259,6 +265,7 @@ class TButton : public TControl {
 public:
     explicit TButton(TContainer& parent);
     TControlKind Kind() const override { return TControlKind::Button; }
+    std::unique_ptr<TPeer> NewPeer(const TControl& windowParent) override;
     const std::string& Caption() const { return CaptionText(); }
     void SetCaption(const std::string& caption) { SetCaptionText(caption); }
     // Enter presses the default button and Esc the cancel button of the page that shows them.
@@ -278,6 +285,7 @@ class TPanel : public TContainer {
 public:
     explicit TPanel(TContainer& parent);
     TControlKind Kind() const override { return TControlKind::Panel; }
+    std::unique_ptr<TPeer> NewPeer(const TControl& windowParent) override;
     TBevel Bevel() const { return FBevel; }
     void SetBevel(TBevel bevel);
 
@@ -289,6 +297,7 @@ class TGroupBox : public TContainer {
 public:
     explicit TGroupBox(TContainer& parent);
     TControlKind Kind() const override { return TControlKind::GroupBox; }
+    std::unique_ptr<TPeer> NewPeer(const TControl& windowParent) override;
     const std::string& Caption() const { return CaptionText(); }
     void SetCaption(const std::string& caption) { SetCaptionText(caption); }
 };
@@ -297,6 +306,7 @@ class TProgressBar : public TControl {
 public:
     explicit TProgressBar(TContainer& parent);
     TControlKind Kind() const override { return TControlKind::ProgressBar; }
+    std::unique_ptr<TPeer> NewPeer(const TControl& windowParent) override;
     int Min() const { return FMin; }
     int Max() const { return FMax; }
     void SetRange(int min, int max);
@@ -314,6 +324,7 @@ class TImage : public TControl {
 public:
     explicit TImage(TContainer& parent);
     TControlKind Kind() const override { return TControlKind::Image; }
+    std::unique_ptr<TPeer> NewPeer(const TControl& windowParent) override;
     const std::string& Picture() const { return FPicture; }
     void SetPicture(const std::string& resourceName);
     // clNone: drawn opaque.
@@ -329,6 +340,7 @@ class TTabSheet : public TContainer {
 public:
     explicit TTabSheet(TPageControl& pageControl);
     TControlKind Kind() const override { return TControlKind::TabSheet; }
+    std::unique_ptr<TPeer> NewPeer(const TControl& windowParent) override;
     TPageControl& PageControl() const;
     const std::string& Caption() const { return CaptionText(); }
     void SetCaption(const std::string& caption) { SetCaptionText(caption); }
@@ -348,6 +360,7 @@ class TPageControl : public TControl {
 public:
     explicit TPageControl(TContainer& parent);
     TControlKind Kind() const override { return TControlKind::PageControl; }
+    std::unique_ptr<TPeer> NewPeer(const TControl& windowParent) override;
     // The sheets, in the order they were created.
     std::vector<TTabSheet*> Sheets() const;
     TTabSheet* ActivePage() const { return FActivePage; }
@@ -361,5 +374,20 @@ private:
     friend class TTabSheet;
     TTabSheet* FActivePage = nullptr;
 };
+
+// The peer of each kind of control, for the control whose window holds the control's window. Each backend defines
+// them (ui/win32/, ui/headless/). They are reached only through the controls' NewPeer, so a program holds the peers
+// of the kinds of control it creates and of no other.
+std::unique_ptr<TPeer> MakePeer(TLabel& label, const TControl& windowParent);
+std::unique_ptr<TPeer> MakePeer(TEdit& edit, const TControl& windowParent);
+std::unique_ptr<TPeer> MakePeer(TMemo& memo, const TControl& windowParent);
+std::unique_ptr<TPeer> MakePeer(TCheckBox& checkBox, const TControl& windowParent);
+std::unique_ptr<TPeer> MakePeer(TButton& button, const TControl& windowParent);
+std::unique_ptr<TPeer> MakePeer(TPanel& panel, const TControl& windowParent);
+std::unique_ptr<TPeer> MakePeer(TGroupBox& groupBox, const TControl& windowParent);
+std::unique_ptr<TPeer> MakePeer(TProgressBar& progressBar, const TControl& windowParent);
+std::unique_ptr<TPeer> MakePeer(TImage& image, const TControl& windowParent);
+std::unique_ptr<TPeer> MakePeer(TTabSheet& tabSheet, const TControl& windowParent);
+std::unique_ptr<TPeer> MakePeer(TPageControl& pageControl, const TControl& windowParent);
 
 } // namespace tessary

@@ -216,8 +216,16 @@ void TMenuItem::Click() {
     }
 }
 
+std::unique_ptr<TPeer> TForm::NewPeer(const TControl& windowParent) {
+    return MakePeer(*this, windowParent);
+}
+
 TMainMenu::TMainMenu(TForm& form) : TComponent(&form) {
     form.FMenu = this;
+}
+
+std::unique_ptr<TPeer> TMainMenu::NewPeer() {
+    return MakePeer(*this);
 }
 
 TMenuItem* TMainMenu::FindAccessKey(char key) const {

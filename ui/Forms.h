@@ -33,6 +33,7 @@ public:
     explicit TForm(TApplication& application, TForm* owner = nullptr);
     ~TForm() override;
     TControlKind Kind() const override { return TControlKind::Form; }
+    std::unique_ptr<TPeer> NewPeer(const TControl& windowParent) override;
 
     TApplication& Application() const { return FApplication; }
     TForm* Owner() const { return FOwner; }
@@ -141,6 +142,9 @@ private:
 class TMainMenu : public TComponent {
 public:
     explicit TMainMenu(TForm& form);
+    // The backend's peer for the menu, which the form's peer asks for when it makes the window of a form with a
+    // menu. Virtual, so that a program whose forms have no menu holds no menu code of its backend.
+    virtual std::unique_ptr<TPeer> NewPeer();
     const std::vector<TMenuItem*>& Items() const { return FItems; }
     // The menu of the bar that Alt and the key open; null when none has that access key.
     TMenuItem* FindAccessKey(char key) const;
@@ -211,6 +215,11 @@ class TSaveDialog : public TFileDialog {
 public:
     explicit TSaveDialog(TForm& owner) : TFileDialog(owner, true) {}
 };
+
+// The peers of a form (its own window parent) and of its menu, from each backend like those of the controls
+// (Controls.h).
+std::unique_ptr<TPeer> MakePeer(TForm& form, const TControl& windowParent);
+std::unique_ptr<TPeer> MakePeer(TMainMenu& menu);
 
 class TApplication {
 public:

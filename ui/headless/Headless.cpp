@@ -4,6 +4,47 @@
 
 namespace tessary {
 
+// Controls in tests have no windows.
+std::unique_ptr<TPeer> MakePeer(TLabel&, const TControl&) {
+    return nullptr;
+}
+std::unique_ptr<TPeer> MakePeer(TEdit&, const TControl&) {
+    return nullptr;
+}
+std::unique_ptr<TPeer> MakePeer(TMemo&, const TControl&) {
+    return nullptr;
+}
+std::unique_ptr<TPeer> MakePeer(TCheckBox&, const TControl&) {
+    return nullptr;
+}
+std::unique_ptr<TPeer> MakePeer(TButton&, const TControl&) {
+    return nullptr;
+}
+std::unique_ptr<TPeer> MakePeer(TPanel&, const TControl&) {
+    return nullptr;
+}
+std::unique_ptr<TPeer> MakePeer(TGroupBox&, const TControl&) {
+    return nullptr;
+}
+std::unique_ptr<TPeer> MakePeer(TProgressBar&, const TControl&) {
+    return nullptr;
+}
+std::unique_ptr<TPeer> MakePeer(TImage&, const TControl&) {
+    return nullptr;
+}
+std::unique_ptr<TPeer> MakePeer(TTabSheet&, const TControl&) {
+    return nullptr;
+}
+std::unique_ptr<TPeer> MakePeer(TPageControl&, const TControl&) {
+    return nullptr;
+}
+std::unique_ptr<TPeer> MakePeer(TForm&, const TControl&) {
+    return nullptr;
+}
+std::unique_ptr<TPeer> MakePeer(TMainMenu&) {
+    return nullptr;
+}
+
 void THeadlessWindows::CreateWindows(TForm&) {}
 
 void THeadlessWindows::ShowForm(TForm&) {}

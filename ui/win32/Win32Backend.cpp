@@ -163,10 +163,10 @@ public:
         if (const TFontHandle* found = Find(FFonts, key)) {
             return found->Get();
         }
-        HFONT handle = ::CreateFontA(-key.Height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE,
-                                     font.Underline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                     font.Name.c_str());
+        HFONT handle =
+            ::CreateFontA(-key.Height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, font.Underline ? TRUE : FALSE,
+                          FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                          DEFAULT_PITCH | FF_DONTCARE, font.Name.c_str());
         return FFonts.emplace_back(std::move(key), TFontHandle(handle)).second.Get();
     }
     HBRUSH Brush(TColor color) {
@@ -1152,13 +1152,95 @@ private:
     UINT FId;
 };
 
+// What the menu code does with a message to a form: a menu command (WM_COMMAND with an item's id), or a key
+// (WM_KEYDOWN, WM_SYSKEYDOWN) that may be an item's short cut; true when it was the menu's. The first menu bar made
+// sets it: a program whose forms have no menu calls none and holds none of the menu code.
+bool (*MenuMessage)(TForm& form, UINT message, WPARAM wParam) = nullptr;
+
+// A form's menu bar, made with the form's window when the form has a menu.
+class TMenuBarPeer : public TPeer {
+public:
+    // Makes the menu and gives it to the form's window.
+    TMenuBarPeer(TMainMenu& menu, HWND window);
+    ~TMenuBarPeer() override {
+        // The menu goes before the window: the window must not destroy it again.
+        if (::IsWindow(FWindow)) {
+            ::SetMenu(FWindow, nullptr);
+        }
+    }
+    void Changed(TChange) override {}
+
+private:
+    static bool FormMessage(TForm& form, UINT message, WPARAM wParam);
+    void AddItems(HMENU menu, const std::vector<TMenuItem*>& items);
+    // The item with the id, chosen; false when the id is none of this menu's.
+    bool Choose(UINT id);
+    // The item that has the key as its short cut, chosen; false when none has it.
+    bool ShortCut(WPARAM key);
+
+    TMainMenu& FMainMenu;
+    HWND FWindow;
+    TMenuHandle FMenu;
+    TLookup<UINT, TMenuItem*> FItems;
+};
+
+TMenuBarPeer::TMenuBarPeer(TMainMenu& menu, HWND window) : FMainMenu(menu), FWindow(window), FMenu(::CreateMenu()) {
+    AddItems(FMenu.Get(), menu.Items());
+    ::SetMenu(window, FMenu.Get());
+    MenuMessage = FormMessage;
+}
+
+bool TMenuBarPeer::FormMessage(TForm& form, UINT message, WPARAM wParam) {
+    // A menu's peer on this backend is always a menu bar (MakePeer below).
+    auto* bar = form.Menu() ? static_cast<TMenuBarPeer*>(form.Menu()->Peer()) : nullptr;
+    if (!bar) {
+        return false;
+    }
+    return message == WM_COMMAND ? bar->Choose(LOWORD(wParam)) : bar->ShortCut(wParam);
+}
+
+void TMenuBarPeer::AddItems(HMENU menu, const std::vector<TMenuItem*>& items) {
+    for (TMenuItem* item : items) {
+        if (item->IsSeparator()) {
+            ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        if (!item->Items().empty()) {
+            HMENU popup = ::CreatePopupMenu();
+            // The popup belongs to its parent menu from here on.
+            ::AppendMenuA(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), MenuText(*item).c_str());
+            AddItems(popup, item->Items());
+            continue;
+        }
+        UINT id = NextMenuId++;
+        ::AppendMenuA(menu, MF_STRING | (item->Enabled() ? MF_ENABLED : MF_GRAYED), id, MenuText(*item).c_str());
+        FItems.emplace_back(id, item);
+        item->SetPeer(std::make_unique<TMenuPeer>(*item, menu, id));
+    }
+}
+
+bool TMenuBarPeer::Choose(UINT id) {
+    TMenuItem** item = Find(FItems, id);
+    if (item && (*item)->Enabled()) {
+        (*item)->Click();
+    }
+    return item != nullptr;
+}
+
+bool TMenuBarPeer::ShortCut(WPARAM wParam) {
+    TShortCut key{static_cast<int>(wParam), ::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_SHIFT) < 0,
+                  ::GetKeyState(VK_MENU) < 0};
+    TMenuItem* item = FMainMenu.FindShortCut(key);
+    if (!item || !item->Reachable() || !item->Items().empty()) {
+        return false;
+    }
+    FMainMenu.Form().Application().HandleEvent([item] { item->Click(); });
+    return true;
+}
+
 class TFormPeer : public TContainerPeer {
 public:
     explicit TFormPeer(TForm& form) : TContainerPeer(form, form), FForm(form) {}
-    ~TFormPeer() override {
-        // The menu goes with its owner below, not with the window.
-        ::SetMenu(FWindow.Get(), nullptr);
-    }
 
     // Makes the top-level window, owned by the owner's window, with its menu, children and timers.
     void Create(HWND owner) override;
@@ -1175,12 +1257,9 @@ private:
     // Sizes the window for its client size at its dpi; where centre is asked for, centred as its position says.
     void PlaceWindow(bool centre);
     void LoadIcons();
-    void AddMenuItems(HMENU menu, const std::vector<TMenuItem*>& items);
 
     TForm& FForm;
-    TLookup<UINT, TMenuItem*> FMenuItems;
     TLookup<UINT_PTR, TTimer*> FTimers;
-    TMenuHandle FMenu;
     TIconHandle FBigIcon;
     TIconHandle FSmallIcon;
 };
@@ -1208,10 +1287,8 @@ void TFormPeer::Create(HWND owner) {
     Dpi = WindowDpi(window);
     ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Gdi().Font(FForm.Font(), Dpi)), FALSE);
     LoadIcons();
-    if (FForm.Menu() && !FForm.Menu()->Items().empty()) {
-        FMenu = TMenuHandle(::CreateMenu());
-        AddMenuItems(FMenu.Get(), FForm.Menu()->Items());
-        ::SetMenu(window, FMenu.Get());
+    if (TMainMenu* menu = FForm.Menu(); menu && !menu->Items().empty()) {
+        menu->SetPeer(menu->NewPeer());
     }
     PlaceWindow(true);
     CreateChildWindows(window);
@@ -1240,26 +1317,6 @@ void TFormPeer::LoadIcons() {
     // The old icons go once the window no longer shows them.
     FBigIcon = std::move(big);
     FSmallIcon = std::move(smallIcon);
-}
-
-void TFormPeer::AddMenuItems(HMENU menu, const std::vector<TMenuItem*>& items) {
-    for (TMenuItem* item : items) {
-        if (item->IsSeparator()) {
-            ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-            continue;
-        }
-        if (!item->Items().empty()) {
-            HMENU popup = ::CreatePopupMenu();
-            // The popup belongs to its parent menu from here on.
-            ::AppendMenuA(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), MenuText(*item).c_str());
-            AddMenuItems(popup, item->Items());
-            continue;
-        }
-        UINT id = NextMenuId++;
-        ::AppendMenuA(menu, MF_STRING | (item->Enabled() ? MF_ENABLED : MF_GRAYED), id, MenuText(*item).c_str());
-        FMenuItems.emplace_back(id, item);
-        item->SetPeer(std::make_unique<TMenuPeer>(*item, menu, id));
-    }
 }
 
 void TFormPeer::PlaceWindow(bool centre) {
@@ -1319,13 +1376,8 @@ void TFormPeer::Changed(TChange what) {
 bool TFormPeer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
     case WM_COMMAND:
-        if (lParam == 0 && HIWORD(wParam) == 0) {
-            if (TMenuItem** item = Find(FMenuItems, UINT(LOWORD(wParam)))) {
-                if ((*item)->Enabled()) {
-                    (*item)->Click();
-                }
-                return true;
-            }
+        if (lParam == 0 && HIWORD(wParam) == 0 && MenuMessage && MenuMessage(FForm, message, wParam)) {
+            return true;
         }
         return TContainerPeer::HandleMessage(message, wParam, lParam, result);
     case WM_TIMER: {
@@ -1355,41 +1407,11 @@ bool TFormPeer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     }
 }
 
-// The peer of a control's kind: the one place where the kind is looked at.
-std::unique_ptr<TWin32Peer> MakePeer(TControl& control, const TControl& windowParent) {
-    switch (control.Kind()) {
-    case TControlKind::Label:
-        return std::make_unique<TLabelPeer>(static_cast<TLabel&>(control), windowParent);
-    case TControlKind::Edit:
-        return std::make_unique<TEditPeer>(static_cast<TEdit&>(control), windowParent);
-    case TControlKind::Memo:
-        return std::make_unique<TMemoPeer>(static_cast<TMemo&>(control), windowParent);
-    case TControlKind::CheckBox:
-        return std::make_unique<TCheckBoxPeer>(static_cast<TCheckBox&>(control), windowParent);
-    case TControlKind::Button:
-        return std::make_unique<TButtonPeer>(static_cast<TButton&>(control), windowParent);
-    case TControlKind::GroupBox:
-        return std::make_unique<TGroupBoxPeer>(static_cast<TGroupBox&>(control), windowParent);
-    case TControlKind::ProgressBar:
-        return std::make_unique<TProgressBarPeer>(static_cast<TProgressBar&>(control), windowParent);
-    case TControlKind::Image:
-        return std::make_unique<TImagePeer>(static_cast<TImage&>(control), windowParent);
-    case TControlKind::PageControl:
-        return std::make_unique<TPageControlPeer>(static_cast<TPageControl&>(control), windowParent);
-    case TControlKind::TabSheet:
-        return std::make_unique<TTabSheetPeer>(static_cast<TTabSheet&>(control), windowParent);
-    case TControlKind::Panel:
-        return std::make_unique<TPanelPeer>(static_cast<TPanel&>(control), windowParent);
-    case TControlKind::Form:
-        return std::make_unique<TFormPeer>(static_cast<TForm&>(control));
-    }
-    return nullptr;
-}
-
 void CreateChildren(TControl& parent, HWND parentWindow, const TControl& windowParent) {
     for (TControl* child : parent.Controls()) {
-        auto peer = MakePeer(*child, windowParent);
-        TWin32Peer& made = *peer;
+        // Every peer of this backend is one of its own (MakePeer below).
+        auto peer = child->NewPeer(windowParent);
+        auto& made = static_cast<TWin32Peer&>(*peer);
         child->SetPeer(std::move(peer));
         made.Create(parentWindow);
     }
@@ -1418,18 +1440,8 @@ bool DispatchShortCut(const MSG& message, HWND root) {
     }
     // Top-level windows of the toolkit are forms.
     TWin32Peer* peer = PeerOf(root);
-    TForm* form = peer ? &peer->Control().Form() : nullptr;
-    if (!form || !form->Menu() || !::IsWindowEnabled(root)) {
-        return false;
-    }
-    TShortCut key{static_cast<int>(message.wParam), ::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_SHIFT) < 0,
-                  ::GetKeyState(VK_MENU) < 0};
-    TMenuItem* item = form->Menu()->FindShortCut(key);
-    if (!item || !item->Reachable() || !item->Items().empty()) {
-        return false;
-    }
-    form->Application().HandleEvent([item] { item->Click(); });
-    return true;
+    return peer && MenuMessage && ::IsWindowEnabled(root) &&
+           MenuMessage(peer->Control().Form(), message.message, message.wParam);
 }
 
 void DispatchOne(MSG& message) {
@@ -1453,13 +1465,54 @@ void FocusFirstControl(HWND window) {
 
 } // namespace
 
+// Each kind of control has a peer class of its own.
+std::unique_ptr<TPeer> MakePeer(TLabel& label, const TControl& windowParent) {
+    return std::make_unique<TLabelPeer>(label, windowParent);
+}
+std::unique_ptr<TPeer> MakePeer(TEdit& edit, const TControl& windowParent) {
+    return std::make_unique<TEditPeer>(edit, windowParent);
+}
+std::unique_ptr<TPeer> MakePeer(TMemo& memo, const TControl& windowParent) {
+    return std::make_unique<TMemoPeer>(memo, windowParent);
+}
+std::unique_ptr<TPeer> MakePeer(TCheckBox& checkBox, const TControl& windowParent) {
+    return std::make_unique<TCheckBoxPeer>(checkBox, windowParent);
+}
+std::unique_ptr<TPeer> MakePeer(TButton& button, const TControl& windowParent) {
+    return std::make_unique<TButtonPeer>(button, windowParent);
+}
+std::unique_ptr<TPeer> MakePeer(TGroupBox& groupBox, const TControl& windowParent) {
+    return std::make_unique<TGroupBoxPeer>(groupBox, windowParent);
+}
+std::unique_ptr<TPeer> MakePeer(TProgressBar& progressBar, const TControl& windowParent) {
+    return std::make_unique<TProgressBarPeer>(progressBar, windowParent);
+}
+std::unique_ptr<TPeer> MakePeer(TImage& image, const TControl& windowParent) {
+    return std::make_unique<TImagePeer>(image, windowParent);
+}
+std::unique_ptr<TPeer> MakePeer(TPageControl& pageControl, const TControl& windowParent) {
+    return std::make_unique<TPageControlPeer>(pageControl, windowParent);
+}
+std::unique_ptr<TPeer> MakePeer(TTabSheet& tabSheet, const TControl& windowParent) {
+    return std::make_unique<TTabSheetPeer>(tabSheet, windowParent);
+}
+std::unique_ptr<TPeer> MakePeer(TPanel& panel, const TControl& windowParent) {
+    return std::make_unique<TPanelPeer>(panel, windowParent);
+}
+std::unique_ptr<TPeer> MakePeer(TForm& form, const TControl&) {
+    return std::make_unique<TFormPeer>(form);
+}
+std::unique_ptr<TPeer> MakePeer(TMainMenu& menu) {
+    return std::make_unique<TMenuBarPeer>(menu, HandleOf(menu.Form()));
+}
+
 HWND Win32Handle(const TControl& control) {
     return HandleOf(control);
 }
 
 void TWin32Windows::CreateWindows(TForm& form) {
-    auto peer = std::make_unique<TFormPeer>(form);
-    TFormPeer& made = *peer;
+    auto peer = form.NewPeer(form);
+    auto& made = static_cast<TWin32Peer&>(*peer);
     form.SetPeer(std::move(peer));
     made.Create(OwnerWindow(form.Owner()));
 }
