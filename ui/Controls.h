@@ -117,7 +117,7 @@ public:
     ~TControl() override;
 
     virtual TControlKind Kind() const = 0;
-    // The backend's peer for the control: each kind of control calls its own MakePeer (below).
+    // For backends: the backend's peer for the control, from the MakePeer of the control's own class (below).
     virtual std::unique_ptr<TPeer> NewPeer(const TControl& windowParent) = 0;
     TControl* Parent() const { return FParent; }
     const std::vector<TControl*>& Controls() const { return FControls; }
