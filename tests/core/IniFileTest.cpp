@@ -1,6 +1,13 @@
 #include "core/IniFile.h"
+#include "core/StringList.h"
+#include "core/SysUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
 
 using namespace tessary;
 
@@ -83,4 +90,54 @@ TEST(IniReader, ReadsWhatTheWriterWrote) {
     EXPECT_EQ(r.ReadInteger("One", "Count", 0), 42);
     EXPECT_TRUE(r.ReadBool("Two", "Flag", false));
     EXPECT_EQ(r.ReadString("Two", "Name", "-"), "-");
+}
+
+// A settings text comes from any project file, so one with a great many keys must read in time near their number,
+// not its square: as quick, within a margin, as lines split and put into a std::map by upper-case name.
+TEST(IniReader, ManyKeysReadAboutAsQuicklyAsThroughAMap) {
+    constexpr int count = 40000;
+    auto name = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "Flash%06d", i);
+        return std::string(text);
+    };
+    std::string text = "[FlashFiles]\r\n";
+    for (int i = 0; i < count; ++i) {
+        text += name(i) + "=" + std::to_string(i) + "\r\n";
+    }
+    const auto seconds = [](auto&& f) {
+        double best = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            f();
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return best;
+    };
+    const double map = seconds([&] {
+        TStringList lines;
+        lines.SetText(text);
+        std::map<std::string, std::string> values;
+        for (const auto& line : lines.Lines) {
+            const std::size_t eq = line.find('=');
+            if (eq != std::string::npos) {
+                values[UpperCase(line.substr(0, eq))] = line.substr(eq + 1);
+            }
+        }
+        int found = 0;
+        for (int i = 0; i < count; ++i) {
+            found += values.count(UpperCase(name(i)));
+        }
+        ASSERT_EQ(found, count);
+    });
+    const double ini = seconds([&] {
+        const TIniReader reader(text);
+        int found = 0;
+        for (int i = 0; i < count; ++i) {
+            found += reader.ReadInteger("flashfiles", name(i), -1) == i;
+        }
+        ASSERT_EQ(found, count);
+    });
+    std::printf("settings reader / map = %.2f\n", ini / map);
+    EXPECT_LT(ini, map * 20);
 }
