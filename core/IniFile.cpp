@@ -4,16 +4,23 @@
 #include "core/SysUtils.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace tessary {
 
 namespace {
 
-// Section, then key; letters in either case alike.
-int CompareNames(std::string_view section, std::string_view key, std::string_view otherSection,
-                 std::string_view otherKey) {
-    const int bySection = CompareText(section, otherSection);
-    return bySection ? bySection : CompareText(key, otherKey);
+// The places 0 to count - 1 in the order that before gives. A heap sort: as sure of its time as std::sort, in half
+// the room in a program.
+std::vector<std::uint32_t> SortedPlaces(std::size_t count,
+                                        const std::function<bool(std::uint32_t, std::uint32_t)>& before) {
+    std::vector<std::uint32_t> places(count);
+    for (std::uint32_t i = 0; i < places.size(); ++i) {
+        places[i] = i;
+    }
+    std::make_heap(places.begin(), places.end(), before);
+    std::sort_heap(places.begin(), places.end(), before);
+    return places;
 }
 
 } // namespace
@@ -21,55 +28,68 @@ int CompareNames(std::string_view section, std::string_view key, std::string_vie
 TIniReader::TIniReader(std::string_view text) {
     TStringList lines;
     lines.SetText(text);
-    // Keys before the first section belong to none.
-    bool inSection = false;
-    std::string section;
     for (const auto& raw : lines.Lines) {
         std::string line = Trim(raw);
         if (line.empty() || line[0] == ';') {
             continue;
         }
         if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
-            // A repeated section continues the first: its keys are found with the earlier ones, and override them.
-            section = Trim(std::string_view(line).substr(1, line.size() - 2));
-            inSection = true;
+            FSections.push_back(Trim(std::string_view(line).substr(1, line.size() - 2)));
             continue;
         }
-        if (!inSection) {
+        if (FSections.empty()) {
+            // Keys before the first section belong to none.
             continue;
         }
         std::size_t eq = line.find('=');
         if (eq == std::string::npos) {
             continue;
         }
-        FEntries.push_back(
-            {section, Trim(std::string_view(line).substr(0, eq)), Trim(std::string_view(line).substr(eq + 1))});
+        FEntries.push_back({static_cast<std::uint32_t>(FSections.size() - 1),
+                            Trim(std::string_view(line).substr(0, eq)), Trim(std::string_view(line).substr(eq + 1))});
     }
-    FSorted.resize(FEntries.size());
-    for (std::uint32_t i = 0; i < FSorted.size(); ++i) {
-        FSorted[i] = i;
+    FSectionOrder = SortedPlaces(FSections.size(), [this](std::uint32_t a, std::uint32_t b) {
+        const int names = CompareText(FSections[a], FSections[b]);
+        return names ? names < 0 : a < b;
+    });
+    // A repeated section continues the first of its name: its keys are found with the earlier ones, and override them.
+    std::vector<std::uint32_t> first(FSections.size());
+    for (std::uint32_t k = 0; k < FSectionOrder.size(); ++k) {
+        const bool repeated = k > 0 && CompareText(FSections[FSectionOrder[k - 1]], FSections[FSectionOrder[k]]) == 0;
+        first[FSectionOrder[k]] = repeated ? first[FSectionOrder[k - 1]] : k;
     }
-    const auto before = [this](std::uint32_t a, std::uint32_t b) {
+    for (TEntry& entry : FEntries) {
+        entry.Section = first[entry.Section];
+    }
+    FSorted = SortedPlaces(FEntries.size(), [this](std::uint32_t a, std::uint32_t b) {
         const TEntry& x = FEntries[a];
         const TEntry& y = FEntries[b];
-        const int names = CompareNames(x.Section, x.Key, y.Section, y.Key);
-        return names ? names < 0 : a < b;
-    };
-    // A heap sort: as sure of its time as std::sort, in half the program's room.
-    std::make_heap(FSorted.begin(), FSorted.end(), before);
-    std::sort_heap(FSorted.begin(), FSorted.end(), before);
+        if (x.Section != y.Section) {
+            return x.Section < y.Section;
+        }
+        const int keys = CompareText(x.Key, y.Key);
+        return keys ? keys < 0 : a < b;
+    });
 }
 
 const std::string* TIniReader::Find(std::string_view section, std::string_view key) const {
-    // Past the last entry of that name; the one before it, when it has the name, is the last in the text.
-    auto after = std::upper_bound(FSorted.begin(), FSorted.end(), 0, [&](int, std::uint32_t i) {
-        return CompareNames(section, key, FEntries[i].Section, FEntries[i].Key) < 0;
+    auto named = std::lower_bound(
+        FSectionOrder.begin(), FSectionOrder.end(), section,
+        [this](std::uint32_t i, std::string_view name) { return CompareText(FSections[i], name) < 0; });
+    if (named == FSectionOrder.end() || CompareText(FSections[*named], section) != 0) {
+        return nullptr;
+    }
+    const auto place = static_cast<std::uint32_t>(named - FSectionOrder.begin());
+    // Past the last entry of that key; the one before it, when it has the key, is the last in the text.
+    auto after = std::upper_bound(FSorted.begin(), FSorted.end(), key, [&](std::string_view k, std::uint32_t i) {
+        const TEntry& entry = FEntries[i];
+        return entry.Section != place ? place < entry.Section : CompareText(k, entry.Key) < 0;
     });
     if (after == FSorted.begin()) {
         return nullptr;
     }
     const TEntry& found = FEntries[*(after - 1)];
-    return CompareNames(section, key, found.Section, found.Key) == 0 ? &found.Value : nullptr;
+    return found.Section == place && CompareText(found.Key, key) == 0 ? &found.Value : nullptr;
 }
 
 std::string TIniReader::ReadString(std::string_view section, std::string_view key, const std::string& fallback) const {

@@ -19,15 +19,19 @@ public:
 
 private:
     struct TEntry {
-        std::string Section;
+        // The place in FSectionOrder of the first section of its section's name: repeated sections are one.
+        std::uint32_t Section;
         std::string Key;
         std::string Value;
     };
     // The value of the last entry of that section and key; null when there is none.
     const std::string* Find(std::string_view section, std::string_view key) const;
 
-    // The keys in the order of the text, and their places in it sorted by section and key, then by place: a
-    // search finds the last of equal names. A text may hold any number of keys, so no search goes through them all.
+    // The section names and the keys in the order of the text; the places of both sorted by name (and then by place,
+    // so that a search finds the last of equal keys). A text may hold any number of sections and keys, so no search
+    // goes through them all, and none compares a long section name again for each of its keys.
+    std::vector<std::string> FSections;
+    std::vector<std::uint32_t> FSectionOrder;
     std::vector<TEntry> FEntries;
     std::vector<std::uint32_t> FSorted;
 };

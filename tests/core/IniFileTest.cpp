@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 
 using namespace tessary;
@@ -37,6 +38,8 @@ TEST(IniReader, FindsValuesAsWrittenOrLaterOverridden) {
         {"[A]\r\nk=1\r\nj=x\r\n[B]\r\nk=3\r\n[a]\r\nk=2\r\n", "A", "j", "x"},
         {"[A]\r\nk=1\r\nj=x\r\n[B]\r\nk=3\r\n[a]\r\nk=2\r\n", "B", "k", "3"},
         {"[A]\r\nk=1\r\n[B]\r\n[A]\r\n", "A", "k", "1"},
+        {"[a]\r\nk=1\r\n[B]\r\nk=0\r\n[A]\r\nk=2\r\n[b]\r\n[a]\r\nK=3\r\nj=4\r\n", "A", "k", "3"},
+        {"[a]\r\nk=1\r\n[B]\r\nk=0\r\n[A]\r\nk=2\r\n[b]\r\n[a]\r\nK=3\r\nj=4\r\n", "b", "K", "0"},
         // The same key in two sections stays apart.
         {"[A]\r\nk=1\r\n[B]\r\nk=2\r\n", "A", "k", "1"},
         // Trimmed names and values, comments, blank lines, lines without "=", keys before any section.
@@ -140,4 +143,38 @@ TEST(IniReader, ManyKeysReadAboutAsQuicklyAsThroughAMap) {
     });
     std::printf("settings reader / map = %.2f\n", ini / map);
     EXPECT_LT(ini, map * 20);
+}
+
+// Nor may a long section name with a great many keys fill the memory: each name is kept once, as in a std::map of
+// sections, not once for each key. The heap in use beside such a map's, which takes about as much.
+TEST(IniReader, ALongSectionNameIsKeptOnceForAllItsKeys) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's heap is not the C library's";
+#endif
+    constexpr int count = 20000;
+    std::string text = "[" + std::string(8192, 'S') + "]\r\n";
+    for (int i = 0; i < count; ++i) {
+        text += 'k';
+        text += std::to_string(i);
+        text += "=v\r\n";
+    }
+    const auto heapFor = [](auto make) {
+        const std::size_t before = mallinfo2().uordblks;
+        const auto made = make();
+        return mallinfo2().uordblks - before;
+    };
+    const std::size_t map = heapFor([&] {
+        std::map<std::string, std::map<std::string, std::string>> sections;
+        auto& keys = sections[std::string(8192, 'S')];
+        for (int i = 0; i < count; ++i) {
+            std::string key(1, 'k');
+            key += std::to_string(i);
+            keys.emplace(std::move(key), "v");
+        }
+        return sections;
+    });
+    const std::size_t ini = heapFor([&] { return std::make_unique<TIniReader>(text); });
+    std::printf("settings reader / map: %.2f of the heap\n", double(ini) / double(map));
+    EXPECT_LT(ini, map * 3);
+    EXPECT_EQ(TIniReader(text).ReadString(std::string(8192, 's'), "K19999", ""), "v");
 }
