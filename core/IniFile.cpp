@@ -4,7 +4,6 @@
 #include "core/SysUtils.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace tessary {
 
@@ -12,18 +11,34 @@ namespace {
 
 // The places 0 to count - 1 in the order that before gives. A heap sort: as sure of its time as std::sort, in half
 // the room in a program.
-std::vector<std::uint32_t> SortedPlaces(std::size_t count,
-                                        const std::function<bool(std::uint32_t, std::uint32_t)>& before) {
+std::vector<std::uint32_t> SortedPlaces(std::size_t count, const TIniReader& reader,
+                                        bool (*before)(const TIniReader&, std::uint32_t, std::uint32_t)) {
     std::vector<std::uint32_t> places(count);
     for (std::uint32_t i = 0; i < places.size(); ++i) {
         places[i] = i;
     }
-    std::make_heap(places.begin(), places.end(), before);
-    std::sort_heap(places.begin(), places.end(), before);
+    const auto less = [&reader, before](std::uint32_t a, std::uint32_t b) { return before(reader, a, b); };
+    std::make_heap(places.begin(), places.end(), less);
+    std::sort_heap(places.begin(), places.end(), less);
     return places;
 }
 
 } // namespace
+
+bool TIniReader::SectionBefore(const TIniReader& reader, std::uint32_t a, std::uint32_t b) {
+    const int names = CompareText(reader.FSections[a], reader.FSections[b]);
+    return names ? names < 0 : a < b;
+}
+
+bool TIniReader::EntryBefore(const TIniReader& reader, std::uint32_t a, std::uint32_t b) {
+    const TEntry& x = reader.FEntries[a];
+    const TEntry& y = reader.FEntries[b];
+    if (x.Section != y.Section) {
+        return x.Section < y.Section;
+    }
+    const int keys = CompareText(x.Key, y.Key);
+    return keys ? keys < 0 : a < b;
+}
 
 TIniReader::TIniReader(std::string_view text) {
     TStringList lines;
@@ -48,10 +63,7 @@ TIniReader::TIniReader(std::string_view text) {
         FEntries.push_back({static_cast<std::uint32_t>(FSections.size() - 1),
                             Trim(std::string_view(line).substr(0, eq)), Trim(std::string_view(line).substr(eq + 1))});
     }
-    FSectionOrder = SortedPlaces(FSections.size(), [this](std::uint32_t a, std::uint32_t b) {
-        const int names = CompareText(FSections[a], FSections[b]);
-        return names ? names < 0 : a < b;
-    });
+    FSectionOrder = SortedPlaces(FSections.size(), *this, SectionBefore);
     // A repeated section continues the first of its name: its keys are found with the earlier ones, and override them.
     std::vector<std::uint32_t> first(FSections.size());
     for (std::uint32_t k = 0; k < FSectionOrder.size(); ++k) {
@@ -61,15 +73,7 @@ TIniReader::TIniReader(std::string_view text) {
     for (TEntry& entry : FEntries) {
         entry.Section = first[entry.Section];
     }
-    FSorted = SortedPlaces(FEntries.size(), [this](std::uint32_t a, std::uint32_t b) {
-        const TEntry& x = FEntries[a];
-        const TEntry& y = FEntries[b];
-        if (x.Section != y.Section) {
-            return x.Section < y.Section;
-        }
-        const int keys = CompareText(x.Key, y.Key);
-        return keys ? keys < 0 : a < b;
-    });
+    FSorted = SortedPlaces(FEntries.size(), *this, EntryBefore);
 }
 
 const std::string* TIniReader::Find(std::string_view section, std::string_view key) const {

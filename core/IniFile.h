@@ -26,6 +26,9 @@ private:
     };
     // The value of the last entry of that section and key; null when there is none.
     const std::string* Find(std::string_view section, std::string_view key) const;
+    // Whether the section, or the entry, at one place comes before that at the other: by name, then by place.
+    static bool SectionBefore(const TIniReader& reader, std::uint32_t a, std::uint32_t b);
+    static bool EntryBefore(const TIniReader& reader, std::uint32_t a, std::uint32_t b);
 
     // The section names and the keys in the order of the text; the places of both sorted by name (and then by place,
     // so that a search finds the last of equal keys). A text may hold any number of sections and keys, so no search
