@@ -21,20 +21,41 @@
 
 #include <cstdlib>
 
-// The compiler's own runner of the static constructors (from the mingw-w64 runtime library, as its start-up calls
-// it): it runs the linker's list of them, then registers the runner of the list of destructors with atexit.
-extern "C" void __main();
-
 // msvcrt.dll has no atexit; the compiler registers static destructors with it. msvcrt.dll's own exit list, which
 // exit runs last-registered first, takes them.
 extern "C" int atexit(void (*function)()) {
     return _onexit(reinterpret_cast<_onexit_t>(function)) ? 0 : -1;
 }
 
+// The linker's lists of static constructors and destructors (its script for this target lays each out as -1, the
+// functions, then a null). The runtime library's runner of them would bring the stub its only initialised data.
+extern "C" void (*__CTOR_LIST__[])();
+extern "C" void (*__DTOR_LIST__[])();
+
+namespace {
+void RunStaticDestructors() {
+    for (void (**destructor)() = __DTOR_LIST__ + 1; *destructor; ++destructor) {
+        (*destructor)();
+    }
+}
+
+// From the list's end to its start, as the compiler's own runner does; then the destructors' list, at exit.
+void RunStaticConstructors() {
+    std::size_t count = 0;
+    while (__CTOR_LIST__[count + 1]) {
+        ++count;
+    }
+    for (std::size_t i = count; i > 0; --i) {
+        __CTOR_LIST__[i]();
+    }
+    atexit(RunStaticDestructors);
+}
+} // namespace
+
 // The program's entry point (named in installer/CMakeLists.txt). Windows aligns the stack to 4 bytes on 32-bit x86:
 // the compiler realigns it here for any code below that may assume 16 (the runtime library's).
 extern "C" [[noreturn]] __attribute__((force_align_arg_pointer, used)) void TessaryStubStart() {
-    __main();
+    RunStaticConstructors();
 
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;

@@ -26,8 +26,9 @@ constexpr UINT FirstMenuId = 1000;
 constexpr UINT DpiChangedMessage = 0x02E0;
 
 HINSTANCE Instance = nullptr;
-UINT NextChildId = FirstChildId;
-UINT NextMenuId = FirstMenuId;
+// How many ids each kind has handed out; counted from zero, they take no initialised data in the program.
+UINT ChildIdsUsed = 0;
+UINT MenuIdsUsed = 0;
 
 struct TWindowTraits {
     static HWND Invalid() { return nullptr; }
@@ -296,7 +297,7 @@ HWND HandleOf(const TControl& control) {
 }
 
 void TWin32Peer::Create(HWND parentWindow) {
-    Adopt(MakeWindow(parentWindow, NextChildId++));
+    Adopt(MakeWindow(parentWindow, FirstChildId + ChildIdsUsed++));
     Made();
     CreateChildWindows(parentWindow);
 }
@@ -1212,7 +1213,7 @@ void TMenuBarPeer::AddItems(HMENU menu, const std::vector<TMenuItem*>& items) {
             AddItems(popup, item->Items());
             continue;
         }
-        UINT id = NextMenuId++;
+        UINT id = FirstMenuId + MenuIdsUsed++;
         ::AppendMenuA(menu, MF_STRING | (item->Enabled() ? MF_ENABLED : MF_GRAYED), id, MenuText(*item).c_str());
         FItems.emplace_back(id, item);
         item->SetPeer(std::make_unique<TMenuPeer>(*item, menu, id));
