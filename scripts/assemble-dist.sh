@@ -4,12 +4,10 @@
 # size (it is copied into every installer made) and, for both programs, the large-address-aware flag.
 set -euo pipefail
 native=$1 windows=$2 dist=$3
-# The stub's ceiling in bytes: today's size (145,408, with streaming, uninstall, per-monitor DPI, the live
-# wallpaper's install and uninstall, built without C++ exceptions or RTTI, with its own inflater and its own start-up
-# instead of the C runtime's) rounded up to 4 KiB, and 4 KiB of room,
-# so that growth is a decision and not an accident (a raw picture, zlib's CRC tables, the printf engine or the
-# exception machinery coming back goes over it). The aim is 131072; `make bench` prints the size against it.
-stub_limit=${TESSARY_STUB_LIMIT:-151552}
+# The stub's ceiling in bytes: 128 KiB, the size it is held to (130,560 today, with streaming, uninstall, per-monitor
+# DPI and the live wallpaper's install and uninstall), so that growth is a decision and not an accident: a raw
+# picture, zlib's CRC tables, the printf engine or the exception machinery coming back goes over it at once.
+stub_limit=${TESSARY_STUB_LIMIT:-131072}
 mkdir -p "$dist"
 copy_if() { [ -f "$1" ] && cp -f "$1" "$2" || true; }
 copy_if "$windows/maker/Tessary.exe" "$dist/Tessary.exe"
