@@ -8,7 +8,9 @@
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
+#include "installer/ActiveDesktop.h"
 #include "installer/AnsiText.h"
+#include "installer/Uninstall.h"
 #include "installer/WallpaperPage.h"
 
 #include <algorithm>
@@ -116,7 +118,7 @@ TResult<TInstallResult> RunInstallSequence(const TProject& project, TDecompileSt
     }
     const bool video = IsFlashVideo(project.FlashFiles.Empty() ? std::string() : project.FlashFiles[0]);
     // A damaged list of live files is a damaged installer: refused before anything is written.
-    ILiveSystem* live = services.Uninstall().Live();
+    ILiveSystem* live = services.Machine().Live;
     const TResult<std::vector<std::string>> manifest =
         live ? ReadLiveManifest(package) : TResult<std::vector<std::string>>(std::vector<std::string>{});
     TESSARY_TRY(manifest);
@@ -181,7 +183,7 @@ TResult<TInstallResult> RunInstallSequence(const TProject& project, TDecompileSt
     services.Pause(1000);
 
     // The object lives to the end of the install, as its interfaces are released then.
-    IActiveDesktopFactory& shell = services.ActiveDesktop();
+    IActiveDesktopFactory& shell = services.Machine().ActiveDesktop;
     TActiveDesktopCreation desktop = shell.Create();
 
     TUninstallRecord record;
@@ -214,7 +216,8 @@ TResult<TInstallResult> RunInstallSequence(const TProject& project, TDecompileSt
         TESSARY_TRY(WriteWholeFile(recordPath, text));
         bytes += text.size();
     }
-    TESSARY_TRY(services.Uninstall().WriteRegistration(record.Key, UninstallRegistration(title, result.Folder, bytes)));
+    TESSARY_TRY(services.Machine().Registration.WriteRegistration(
+        record.Key, UninstallRegistration(title, result.Folder, bytes)));
     undo.Keep();
 
     // Active Desktop first, as always; what went wrong waits until the live wallpaper has had its turn.

@@ -4,9 +4,8 @@
 #pragma once
 
 #include "core/Failure.h"
-#include "installer/ActiveDesktop.h"
 #include "installer/LiveWallpaper.h"
-#include "installer/Uninstall.h"
+#include "installer/SetupBase.h"
 
 #include <string>
 #include <vector>
@@ -16,9 +15,6 @@ namespace tessary {
 class TDecompileStream;
 class TProject;
 
-// The folder in the documents folder that holds one folder per wallpaper.
-inline constexpr const char* WallpaperBaseFolder = "Zizid Averovozos";
-
 class IInstallServices {
 public:
     virtual ~IInstallServices() = default;
@@ -26,8 +22,8 @@ public:
     virtual void Pause(int milliseconds) = 0;
     // The files are in place but the page could not be made the wallpaper.
     virtual void Warning(const std::string& message) = 0;
-    virtual IActiveDesktopFactory& ActiveDesktop() = 0;
-    virtual IUninstallSystem& Uninstall() = 0;
+    // Active Desktop, the registration and the live wallpaper's side of the machine.
+    virtual const TSetupMachine& Machine() = 0;
     // How the live wallpaper came out, when the installer carries one: after the Active Desktop step, before its
     // warning or failure (which a playing live wallpaper makes no failure).
     virtual void LiveResult(const TLiveOutcome& outcome) { (void)outcome; }

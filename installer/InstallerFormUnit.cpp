@@ -29,8 +29,7 @@ public:
         box.Owner = &FForm;
         FForm.Application().ShowMessageBox(box);
     }
-    IActiveDesktopFactory& ActiveDesktop() override { return FPlatform.ActiveDesktop(); }
-    IUninstallSystem& Uninstall() override { return FPlatform.Uninstall(); }
+    const TSetupMachine& Machine() override { return FPlatform.Machine(); }
     void LiveResult(const TLiveOutcome& outcome) override { Live = outcome; }
     TLiveOutcome Live;
 

@@ -6,8 +6,7 @@
 #include "core/DecompileUnit.h"
 #include "core/ProjectUnit.h"
 #include "core/SystemInfoUnit.h"
-#include "installer/ActiveDesktop.h"
-#include "installer/Uninstall.h"
+#include "installer/SetupBase.h"
 #include "ui/Toolkit.h"
 
 #include <memory>
@@ -26,8 +25,7 @@ public:
     virtual std::string ModuleFileName() = 0;
     // Holds the thread; the install runs inside one timer tick and the pauses let the bar be watched.
     virtual void Pause(int milliseconds) = 0;
-    virtual IActiveDesktopFactory& ActiveDesktop() = 0;
-    virtual IUninstallSystem& Uninstall() = 0;
+    virtual const TSetupMachine& Machine() = 0;
 };
 
 // Opens the Display settings on the finish page.

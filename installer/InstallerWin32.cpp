@@ -3,6 +3,7 @@
 #include "core/SystemInfoUnit.h"
 #include "installer/ActiveDesktop.h"
 #include "installer/InstallerFormUnit.h"
+#include "installer/LiveWallpaper.h"
 #include "installer/SilentInstall.h"
 #include "installer/Uninstall.h"
 #include "ui/win32/Win32Backend.h"
@@ -28,16 +29,27 @@ std::string OwnFileName() {
     }
 }
 
-class TWin32InstallerPlatform : public IInstallerPlatform {
+// The machine's services, made once for the whole run and handed to whichever mode runs.
+class TWin32Machine {
 public:
-    std::string ModuleFileName() override { return OwnFileName(); }
-    void Pause(int milliseconds) override { ::Sleep(static_cast<DWORD>(milliseconds)); }
-    IActiveDesktopFactory& ActiveDesktop() override { return *FActiveDesktop; }
-    IUninstallSystem& Uninstall() override { return *FUninstall; }
+    const TSetupMachine& Get() const { return FMachine; }
 
 private:
     std::unique_ptr<IActiveDesktopFactory> FActiveDesktop = NewActiveDesktopFactory();
-    std::unique_ptr<IUninstallSystem> FUninstall = NewUninstallSystem();
+    std::unique_ptr<IUninstallSystem> FRegistration = NewUninstallSystem();
+    std::unique_ptr<ILiveSystem> FLive = NewLiveSystem();
+    TSetupMachine FMachine{*FActiveDesktop, *FRegistration, FLive.get()};
+};
+
+class TWin32InstallerPlatform : public IInstallerPlatform {
+public:
+    explicit TWin32InstallerPlatform(const TSetupMachine& machine) : FMachine(machine) {}
+    std::string ModuleFileName() override { return OwnFileName(); }
+    void Pause(int milliseconds) override { ::Sleep(static_cast<DWORD>(milliseconds)); }
+    const TSetupMachine& Machine() override { return FMachine; }
+
+private:
+    const TSetupMachine& FMachine;
 };
 
 // The uninstall's question and outcome in message boxes of their own, without a window behind them.
@@ -74,14 +86,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     if (!options.CleanupHandle.empty()) {
         return RunCleanup(options.CleanupHandle, options.CleanupPaths);
     }
+    const TWin32Machine machine;
     if (options.Silent) {
-        auto activeDesktop = NewActiveDesktopFactory();
-        auto uninstall = NewUninstallSystem();
         if (options.Uninstall) {
-            return RunUninstall(OwnFileName(), nullptr, options.LogFile, *uninstall, *activeDesktop);
+            return RunUninstall(OwnFileName(), nullptr, options.LogFile, machine.Get());
         }
         TSystemInfo systemInfo;
-        return RunSilentInstall(OwnFileName(), options.LogFile, systemInfo, *activeDesktop, *uninstall);
+        return RunSilentInstall(OwnFileName(), options.LogFile, systemInfo, machine.Get());
     }
 
     TWin32Platform platform(instance);
@@ -89,12 +100,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     if (options.Uninstall) {
         application.SetTitle("Uninstall wallpaper");
         TBoxUninstallUI ui(application);
-        auto activeDesktop = NewActiveDesktopFactory();
-        auto uninstall = NewUninstallSystem();
-        return RunUninstall(OwnFileName(), &ui, options.LogFile, *uninstall, *activeDesktop);
+        return RunUninstall(OwnFileName(), &ui, options.LogFile, machine.Get());
     }
     application.SetTitle("Installer");
-    TWin32InstallerPlatform installerPlatform;
+    TWin32InstallerPlatform installerPlatform(machine.Get());
     // The wizard has no owner, so it carries the program's task-bar button itself.
     TInstallerForm form(application, installerPlatform);
     application.Run(form);

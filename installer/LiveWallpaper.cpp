@@ -92,7 +92,7 @@ TStatus WriteLiveFiles(TDecompileStream& package, const std::vector<std::string>
         }
         // A running host holds its file: it is asked to end before its file is replaced.
         if (i == 0 && FileExists(path)) {
-            live.RunAndWait(path, "--quit");
+            live.RunAndWait(path, LiveQuitSwitch);
         }
         TESSARY_TRY(package.SaveEntryToFile(entry, true, path));
     }
@@ -117,8 +117,8 @@ TLiveOutcome InstallLiveWallpaper(TDecompileStream& package, const std::vector<s
         return outcome;
     }
 
-    const int check = live.RunAndWait(host, "--check");
-    if (check == LiveCheckPlays) {
+    const int check = live.RunAndWait(host, LiveCheckSwitch);
+    if (check == LiveExitOk) {
         // By now the wallpaper is installed and kept: a Run value that cannot be written leaves the player unstarted
         // (it would not come back at the next logon), with the reason, and the install stands.
         if (const TStatus run = live.WriteRunValue(Quoted(host)); !run) {
@@ -132,10 +132,10 @@ TLiveOutcome InstallLiveWallpaper(TDecompileStream& package, const std::vector<s
             return outcome;
         }
     }
-    if (check == LiveCheckNoWebView2) {
+    if (check == LiveExitNoRuntime) {
         outcome.Kind = TLiveOutcome::TKind::NoWebView2;
         outcome.Reason = LiveNotShownMessage(LiveNoWebView2Reason);
-    } else if (check == LiveCheckNoDesktop) {
+    } else if (check == LiveExitNoDesktop) {
         outcome.Kind = TLiveOutcome::TKind::NoDesktop;
         outcome.Reason = LiveNotShownMessage(LiveNoDesktopReason);
     } else {
@@ -171,7 +171,7 @@ TStatus UninstallLiveWallpaper(const std::vector<std::string>& manifest, const s
         return {};
     }
     if (FileExists(host)) {
-        live.RunAndWait(host, "--quit");
+        live.RunAndWait(host, LiveQuitSwitch);
     }
     live.RemoveRunValue();
     live.RemoveLiveKey();

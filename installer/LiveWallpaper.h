@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Failure.h"
+#include "core/LiveProtocol.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,14 +16,6 @@
 namespace tessary {
 
 class TDecompileStream;
-
-// Below HKEY_CURRENT_USER.
-inline constexpr const char* LiveRegistryPath = "Software\\Tessary\\Live";
-inline constexpr const char* LiveRunValueName = "TessaryLive";
-// TessaryLive.exe's answers to --check.
-inline constexpr int LiveCheckPlays = 0;
-inline constexpr int LiveCheckNoWebView2 = 2;
-inline constexpr int LiveCheckNoDesktop = 3;
 
 // What the live wallpaper needs of the machine; tests put recording stand-ins in.
 class ILiveSystem {

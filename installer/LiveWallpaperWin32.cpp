@@ -14,7 +14,6 @@ namespace tessary {
 
 namespace {
 
-constexpr const char* RunKeyPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 // --check and --quit end on their own (--quit waits 5 s at most); a host that hangs does not hold Setup for ever.
 constexpr DWORD HostWaitMilliseconds = 30000;
 
@@ -74,7 +73,7 @@ std::string Quoted(const std::string& path) {
 class TWin32LiveSystem : public ILiveSystem {
 public:
     std::optional<std::string> ReadPage() override {
-        std::optional<std::string> page = ReadValue(LiveRegistryPath, "Page", REG_SZ);
+        std::optional<std::string> page = ReadValue(LiveRegistryPath, LivePageValue, REG_SZ);
         if (page) {
             page->resize(std::string(page->c_str()).size());
         }
@@ -83,7 +82,7 @@ public:
 
     std::vector<std::string> ReadHistory() override {
         std::vector<std::string> pages;
-        const std::optional<std::string> data = ReadValue(LiveRegistryPath, "History", REG_MULTI_SZ);
+        const std::optional<std::string> data = ReadValue(LiveRegistryPath, LiveHistoryValue, REG_MULTI_SZ);
         if (!data) {
             return pages;
         }
@@ -105,8 +104,8 @@ public:
             list += entry + '\0';
         }
         list += '\0';
-        TESSARY_TRY(SetValue(key, "History", REG_MULTI_SZ, list));
-        return SetValue(key, "Page", REG_SZ, page + '\0');
+        TESSARY_TRY(SetValue(key, LiveHistoryValue, REG_MULTI_SZ, list));
+        return SetValue(key, LivePageValue, REG_SZ, page + '\0');
     }
 
     void RemoveLiveKey() override {
@@ -117,12 +116,12 @@ public:
 
     TStatus WriteRunValue(const std::string& command) override {
         TRegKey key;
-        TESSARY_TRY(CreateKey(RunKeyPath, key));
+        TESSARY_TRY(CreateKey(LiveRunKeyPath, key));
         return SetValue(key, LiveRunValueName, REG_SZ, command + '\0');
     }
 
     void RemoveRunValue() override {
-        const TRegKey key = OpenKey(RunKeyPath, KEY_SET_VALUE);
+        const TRegKey key = OpenKey(LiveRunKeyPath, KEY_SET_VALUE);
         if (key) {
             ::RegDeleteValueA(key.Get(), LiveRunValueName);
         }

@@ -8,6 +8,7 @@
 #include "core/SystemInfoUnit.h"
 #include "installer/InstallSequence.h"
 #include "installer/StartUp.h"
+#include "installer/Uninstall.h"
 
 #include <exception>
 
@@ -34,23 +35,20 @@ std::string OneLine(const std::string& text) {
 
 class TSilentServices : public IInstallServices {
 public:
-    TSilentServices(TStringList& log, IActiveDesktopFactory& activeDesktop, IUninstallSystem& uninstall)
-        : FLog(log), FActiveDesktop(activeDesktop), FUninstall(uninstall) {}
+    TSilentServices(TStringList& log, const TSetupMachine& machine) : FLog(log), FMachine(machine) {}
     void SetProgress(int position) override { FLog.Add("Progress: " + std::to_string(position) + "%"); }
     void Pause(int) override {}
     void Warning(const std::string& message) override {
         FLog.Add("Warning: " + OneLine(message));
         WallpaperWarned = true;
     }
-    IActiveDesktopFactory& ActiveDesktop() override { return FActiveDesktop; }
-    IUninstallSystem& Uninstall() override { return FUninstall; }
+    const TSetupMachine& Machine() override { return FMachine; }
     void LiveResult(const TLiveOutcome& outcome) override { FLog.Add("Live wallpaper: " + LiveOutcomeText(outcome)); }
     bool WallpaperWarned = false;
 
 private:
     TStringList& FLog;
-    IActiveDesktopFactory& FActiveDesktop;
-    IUninstallSystem& FUninstall;
+    const TSetupMachine& FMachine;
 };
 
 } // namespace
@@ -114,14 +112,14 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
 namespace {
 // The install of the package at exePath, with its lines for the log, up to its first failure.
-TStatus SilentSteps(const std::string& exePath, TSystemInfo& systemInfo, IActiveDesktopFactory& activeDesktop,
-                    IUninstallSystem& uninstall, TStringList& log, int& exitCode) {
+TStatus SilentSteps(const std::string& exePath, TSystemInfo& systemInfo, const TSetupMachine& machine, TStringList& log,
+                    int& exitCode) {
     const std::string tempFolder = systemInfo.GetTempDirectory();
     TProject project(NewTemporaryPath(tempFolder));
     TDecompileStream package;
     TESSARY_TRY(LoadOwnPackage(exePath, tempFolder, package, project));
     log.Add("Wallpaper: " + project.FileTitle);
-    TSilentServices services(log, activeDesktop, uninstall);
+    TSilentServices services(log, machine);
     const TResult<std::string> documents = systemInfo.GetSystemPath(TSystemFolder::Documents);
     TESSARY_TRY(documents);
     const TResult<TInstallResult> result = RunInstallSequence(project, package, documents.Value(), services);
@@ -136,24 +134,15 @@ TStatus SilentSteps(const std::string& exePath, TSystemInfo& systemInfo, IActive
 } // namespace
 
 int RunSilentInstall(const std::string& exePath, const std::string& logFile, TSystemInfo& systemInfo,
-                     IActiveDesktopFactory& activeDesktop, IUninstallSystem& uninstall) {
+                     const TSetupMachine& machine) {
     TStringList log;
     int exitCode = ExitInstalled;
     log.Add("Installer: " + exePath);
-    if (const TStatus done = SilentSteps(exePath, systemInfo, activeDesktop, uninstall, log, exitCode); !done) {
+    if (const TStatus done = SilentSteps(exePath, systemInfo, machine, log, exitCode); !done) {
         log.Add("Error: " + OneLine(done.Message()));
         exitCode = ExitFailed;
     }
     return FinishSilentLog(log, logFile, exitCode);
-}
-
-int FinishSilentLog(TStringList& log, const std::string& logFile, int exitCode) {
-    log.Add("Exit code: " + std::to_string(exitCode));
-    if (!logFile.empty()) {
-        // A log that cannot be written has nowhere left to tell it; the exit code still does.
-        static_cast<void>(WriteWholeFile(logFile, log.Text()));
-    }
-    return exitCode;
 }
 
 } // namespace tessary

@@ -4,8 +4,7 @@
 
 #include "core/StringList.h"
 
-#include "installer/ActiveDesktop.h"
-#include "installer/Uninstall.h"
+#include "installer/SetupBase.h"
 
 #include <string>
 #include <string_view>
@@ -24,12 +23,6 @@ struct TCommandLine {
     std::vector<std::string> CleanupPaths;
 };
 
-// Exit codes of the silent mode.
-inline constexpr int ExitInstalled = 0;
-inline constexpr int ExitFailed = 1;
-// Files installed, but the page could not be made the Active Desktop wallpaper.
-inline constexpr int ExitWallpaperNotSet = 2;
-
 // Where the arguments of a whole Windows command line start, as a program's WinMain is given them: past the program
 // name (which ends at the first blank outside double quotes) and the blanks after it. Bytes above 127 (a name in the
 // ANSI code page) are part of the name, not blanks.
@@ -41,13 +34,9 @@ std::vector<std::string> SplitArguments(std::string_view commandLine);
 // Anything else is ignored.
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-// Ends a silent run: the exit code as the log's last line, the log written to logFile when one is named (a log that
-// cannot be written is passed over: the exit code still tells the outcome). Returns exitCode.
-int FinishSilentLog(TStringList& log, const std::string& logFile, int exitCode);
-
 // Reads the package from exePath and installs it into the documents folder. The log file, when named, is written
-// (replaced) at the end, with the progress and, on failure, the error's message.
+// (replaced) at the end, with the progress and, on failure, the error's message. Exit codes: installer/SetupBase.h.
 int RunSilentInstall(const std::string& exePath, const std::string& logFile, TSystemInfo& systemInfo,
-                     IActiveDesktopFactory& activeDesktop, IUninstallSystem& uninstall);
+                     const TSetupMachine& machine);
 
 } // namespace tessary

@@ -6,9 +6,8 @@
 #include "core/Streams.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
-#include "installer/InstallSequence.h"
+#include "installer/ActiveDesktop.h"
 #include "installer/LiveWallpaper.h"
-#include "installer/SilentInstall.h"
 
 namespace tessary {
 
@@ -165,8 +164,9 @@ bool IsUninstaller(const std::string& exePath) {
 namespace {
 // The uninstall up to its first failure, which stops it.
 TStatus UninstallSteps(const std::string& exePath, const std::string& folder, const std::string& recordPath,
-                       IUninstallUI* ui, IUninstallSystem& system, IActiveDesktopFactory& activeDesktop,
-                       TStringList& log, int& exitCode) {
+                       IUninstallUI* ui, const TSetupMachine& machine, TStringList& log, int& exitCode) {
+    IActiveDesktopFactory& activeDesktop = machine.ActiveDesktop;
+    IUninstallSystem& system = machine.Registration;
     if (!FileExists(recordPath)) {
         return GeneralFailure("There is no wallpaper to uninstall in \"" + folder + "\".");
     }
@@ -224,7 +224,7 @@ TStatus UninstallSteps(const std::string& exePath, const std::string& folder, co
     log.Add("Removed: " + folder);
 
     const std::string base = ParentFolder(folder);
-    if (ILiveSystem* live = system.Live(); live && !record.LiveFiles.empty()) {
+    if (ILiveSystem* live = machine.Live; live && !record.LiveFiles.empty()) {
         std::vector<std::string> lines;
         TESSARY_TRY(UninstallLiveWallpaper(record.LiveFiles, base + PathDelim,
                                            folder + PathDelim + record.Title + ".htm", *live, lines));
@@ -255,14 +255,14 @@ TStatus UninstallSteps(const std::string& exePath, const std::string& folder, co
 }
 } // namespace
 
-int RunUninstall(const std::string& exePath, IUninstallUI* ui, const std::string& logFile, IUninstallSystem& system,
-                 IActiveDesktopFactory& activeDesktop) {
+int RunUninstall(const std::string& exePath, IUninstallUI* ui, const std::string& logFile,
+                 const TSetupMachine& machine) {
     TStringList log;
     int exitCode = ExitInstalled;
     log.Add("Uninstaller: " + exePath);
     const std::string folder = ParentFolder(exePath);
     const std::string recordPath = folder + PathDelim + UninstallRecordFileName;
-    if (const TStatus done = UninstallSteps(exePath, folder, recordPath, ui, system, activeDesktop, log, exitCode);
+    if (const TStatus done = UninstallSteps(exePath, folder, recordPath, ui, machine, log, exitCode);
         !done) {
         log.Add("Error: " + done.Message());
         exitCode = ExitFailed;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/Failure.h"
-#include "installer/ActiveDesktop.h"
+#include "installer/SetupBase.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,8 +14,6 @@
 #include <vector>
 
 namespace tessary {
-
-class ILiveSystem;
 
 inline constexpr const char* UninstallerFileName = "Uninstall.exe";
 inline constexpr const char* UninstallRecordFileName = "Uninstall.ini";
@@ -43,8 +41,6 @@ public:
     // Once this process has ended: deletes the program file (it cannot go while it runs), then each folder in the
     // order given, where it is empty. Returns at once.
     virtual void RemoveAfterExit(const std::string& program, const std::vector<std::string>& folders) = 0;
-    // The live wallpaper's side of the machine; none where there is no live wallpaper to look after.
-    virtual ILiveSystem* Live() { return nullptr; }
 };
 
 // The registry key of a wallpaper: one per title, as the title names the folder.
@@ -84,10 +80,10 @@ public:
 bool IsUninstaller(const std::string& exePath);
 
 // Uninstalls the wallpaper whose folder holds the program exePath. ui null: silent, no questions. The log file,
-// when named, is written at the end. Exit codes as the silent install's: 0 done, 1 failed or refused, 2 removed but
-// the earlier wallpaper could not be put back.
-int RunUninstall(const std::string& exePath, IUninstallUI* ui, const std::string& logFile, IUninstallSystem& system,
-                 IActiveDesktopFactory& activeDesktop);
+// when named, is written at the end. Exit codes as the silent install's (installer/SetupBase.h): done, failed or
+// refused, removed but the earlier wallpaper could not be put back.
+int RunUninstall(const std::string& exePath, IUninstallUI* ui, const std::string& logFile,
+                 const TSetupMachine& machine);
 
 // The Windows registry and processes; only in the Windows build.
 std::unique_ptr<IUninstallSystem> NewUninstallSystem();

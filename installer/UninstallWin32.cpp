@@ -4,7 +4,6 @@
 #include "core/HandlesWin32.h"
 #include "core/SysUtils.h"
 #include "core/SystemInfoUnit.h"
-#include "installer/LiveWallpaper.h"
 
 #include <windows.h>
 
@@ -90,11 +89,6 @@ public:
         }
         TKernelHandle thread(process.hThread), child(process.hProcess);
     }
-
-    ILiveSystem* Live() override { return FLive.get(); }
-
-private:
-    std::unique_ptr<ILiveSystem> FLive = NewLiveSystem();
 };
 
 } // namespace

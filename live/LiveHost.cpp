@@ -41,13 +41,20 @@ TLiveCommand ParseLiveCommand(const std::vector<std::wstring>& args) {
     if (args.empty()) {
         return TLiveCommand::Show;
     }
-    if (args.size() == 1 && args[0] == L"--quit") {
+    if (args.size() == 1 && args[0] == LiveWide(LiveQuitSwitch).c_str()) {
         return TLiveCommand::Quit;
     }
-    if (args.size() == 1 && args[0] == L"--check") {
+    if (args.size() == 1 && args[0] == LiveWide(LiveCheckSwitch).c_str()) {
         return TLiveCommand::Check;
     }
     return TLiveCommand::Invalid;
+}
+
+int CheckAnswer(bool runtimeFound, bool desktopFound) {
+    if (!runtimeFound) {
+        return LiveExitNoRuntime;
+    }
+    return desktopFound ? LiveExitOk : LiveExitNoDesktop;
 }
 
 std::string PercentEncode(std::wstring_view text) {

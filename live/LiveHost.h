@@ -2,6 +2,8 @@
 // where each monitor's view goes and when a monitor's view pauses.
 #pragma once
 
+#include "core/LiveProtocol.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,20 +13,16 @@
 namespace tessary::live {
 
 inline constexpr wchar_t VirtualHost[] = L"wallpapers.tessary.example";
-inline constexpr wchar_t SettingsKey[] = L"Software\\Tessary\\Live";
-inline constexpr wchar_t PageValue[] = L"Page";
 inline constexpr wchar_t MutexName[] = L"Local\\TessaryLive";
 inline constexpr wchar_t ControlClass[] = L"TessaryLiveControl";
 inline constexpr wchar_t ReloadMessage[] = L"TessaryLive.Reload";
 inline constexpr wchar_t QuitMessage[] = L"TessaryLive.Quit";
 
-inline constexpr int ExitOk = 0;
-inline constexpr int ExitUsage = 1;
-inline constexpr int ExitNoRuntime = 2;
-inline constexpr int ExitNoDesktop = 3;
-
 enum class TLiveCommand { Show, Quit, Check, Invalid };
 TLiveCommand ParseLiveCommand(const std::vector<std::wstring>& args);
+
+// The answer to --check (an exit code of core/LiveProtocol.h): the runtime first, as without it nothing plays.
+int CheckAnswer(bool runtimeFound, bool desktopFound);
 
 // https://wallpapers.tessary.example/<segment>/.../<page file>, each segment percent-encoded as UTF-8. Nothing when
 // the page is not inside the base folder (the mapping serves that folder alone) or its path climbs out of it.

@@ -132,7 +132,8 @@ std::wstring UserDataFolder() {
 }
 
 std::optional<std::wstring> ReadPage() {
-    return ReadRegistryString(HKEY_CURRENT_USER, SettingsKey, PageValue, 0);
+    return ReadRegistryString(HKEY_CURRENT_USER, LiveWide(LiveRegistryPath).c_str(), LiveWide(LivePageValue).c_str(),
+                              0);
 }
 
 HWND FindControlWindow() {
@@ -442,12 +443,12 @@ LRESULT CALLBACK THost::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
 
 LRESULT THost::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == FQuitMessage && FQuitMessage) {
-        ::PostQuitMessage(ExitOk);
+        ::PostQuitMessage(LiveExitOk);
         return 0;
     }
     if (message == FReloadMessage && FReloadMessage) {
         if (!LoadPage()) {
-            ::PostQuitMessage(ExitOk); // the wallpaper was uninstalled
+            ::PostQuitMessage(LiveExitOk); // the wallpaper was uninstalled
             return 0;
         }
         for (auto& view : FViews) {
@@ -485,12 +486,12 @@ LRESULT THost::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 int THost::Run() {
     FBase = ExeFolder();
     if (!LoadPage()) {
-        return ExitOk; // nothing installed to show
+        return LiveExitOk; // nothing installed to show
     }
     TRuntimeSystemWin32 system;
     std::optional<TRuntimeDll> dll = FindRuntimeDll(system, RuntimeArch());
     if (!dll) {
-        return ExitNoRuntime;
+        return LiveExitNoRuntime;
     }
     // Its own folder first for the DLLs it loads in turn.
     FRuntime = TModule(::LoadLibraryExW(dll->Path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
@@ -498,7 +499,7 @@ int THost::Run() {
                                  reinterpret_cast<void (*)()>(::GetProcAddress(FRuntime.Get(), RuntimeEntryPoint)))
                            : nullptr;
     if (!create) {
-        return ExitNoRuntime;
+        return LiveExitNoRuntime;
     }
     FScript = BootstrapScript();
     FDwm = TModule(::LoadLibraryW(L"dwmapi.dll"));
@@ -527,19 +528,19 @@ int THost::Run() {
     FListener = TWindow(::CreateWindowExW(WS_EX_TOOLWINDOW, ListenerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                           instance, nullptr));
     if (!FControl || !FListener) {
-        return ExitUsage;
+        return LiveExitUsage;
     }
     TSessionNotification session(FListener.Get());
     ::SetTimer(FListener.Get(), WatchTimer, WatchMilliseconds, nullptr);
 
-    int exitCode = ExitOk;
+    int exitCode = LiveExitOk;
     auto created =
         MakeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT, ICoreWebView2Environment*>(
             IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
             [this, &exitCode](HRESULT result, ICoreWebView2Environment* environment) {
                 if (FAILED(result) || !environment) {
-                    exitCode = ExitNoRuntime;
-                    ::PostQuitMessage(ExitNoRuntime);
+                    exitCode = LiveExitNoRuntime;
+                    ::PostQuitMessage(LiveExitNoRuntime);
                     return S_OK;
                 }
                 environment->AddRef();
@@ -550,7 +551,7 @@ int THost::Run() {
     std::wstring userData = UserDataFolder();
     if (FAILED(create(TRUE, RuntimeTypeInstalled, userData.empty() ? nullptr : userData.c_str(), nullptr,
                       created.Get()))) {
-        return ExitNoRuntime;
+        return LiveExitNoRuntime;
     }
 
     MSG message;
@@ -569,20 +570,15 @@ int THost::Run() {
 
 int Check() {
     TRuntimeSystemWin32 system;
-    if (!FindRuntimeDll(system, RuntimeArch())) {
-        return ExitNoRuntime;
-    }
+    const bool runtime = FindRuntimeDll(system, RuntimeArch()).has_value();
     TDesktopWindowsWin32 shell;
-    if (!FindDesktopPlacement(shell)) {
-        return ExitNoDesktop;
-    }
-    return ExitOk;
+    return CheckAnswer(runtime, runtime && FindDesktopPlacement(shell).has_value());
 }
 
 int Quit() {
     HWND control = FindControlWindow();
     if (!control) {
-        return ExitOk;
+        return LiveExitOk;
     }
     DWORD processId = 0;
     ::GetWindowThreadProcessId(control, &processId);
@@ -591,28 +587,28 @@ int Quit() {
     if (process) {
         ::WaitForSingleObject(process.Get(), 5000);
     }
-    return ExitOk;
+    return LiveExitOk;
 }
 
 int Show() {
     TKernelHandle mutex(::CreateMutexW(nullptr, FALSE, MutexName));
     if (!mutex) {
-        return ExitUsage;
+        return LiveExitUsage;
     }
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
         // The running instance may still be starting: give its control window a moment to appear.
         for (int attempt = 0; attempt < 50; ++attempt) {
             if (HWND control = FindControlWindow()) {
                 ::PostMessageW(control, ::RegisterWindowMessageW(ReloadMessage), 0, 0);
-                return ExitOk;
+                return LiveExitOk;
             }
             ::Sleep(100);
         }
-        return ExitOk;
+        return LiveExitOk;
     }
     TComApartment apartment;
     if (FAILED(apartment.Result)) {
-        return ExitUsage;
+        return LiveExitUsage;
     }
     THost host;
     return host.Run();
@@ -638,5 +634,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     case TLiveCommand::Invalid:
         break;
     }
-    return ExitUsage;
+    return LiveExitUsage;
 }

@@ -1,8 +1,10 @@
 // Runs a generated installer's install sequence natively: the same silent install as installer.exe /S, into the
 // documents folder of this machine's user settings, with an Active Desktop that accepts the page and no registry.
 // The live files are written as on Windows; the host is never run (its --check answers that no desktop was found).
+#include "installer/ActiveDesktop.h"
 #include "installer/LiveWallpaper.h"
 #include "installer/SilentInstall.h"
+#include "installer/Uninstall.h"
 
 #include "core/SystemInfoUnit.h"
 
@@ -35,7 +37,7 @@ public:
     void RemoveLiveKey() override { FPage.reset(); }
     TStatus WriteRunValue(const std::string&) override { return {}; }
     void RemoveRunValue() override {}
-    int RunAndWait(const std::string&, const std::string&) override { return LiveCheckNoDesktop; }
+    int RunAndWait(const std::string&, const std::string&) override { return LiveExitNoDesktop; }
     bool Start(const std::string&) override { return false; }
     void SetDesktopColour(std::uint32_t) override {}
 
@@ -47,13 +49,9 @@ private:
 // No list of installed programs here: the registration is accepted and forgotten.
 class TNoRegistry : public IUninstallSystem {
 public:
-    ILiveSystem* Live() override { return &FLive; }
     TStatus WriteRegistration(const std::string&, const std::vector<TRegistryValue>&) override { return {}; }
     bool RemoveRegistration(const std::string&) override { return true; }
     void RemoveAfterExit(const std::string&, const std::vector<std::string>&) override {}
-
-private:
-    TNoLiveHost FLive;
 };
 
 class TAcceptingFactory : public IActiveDesktopFactory {
@@ -75,5 +73,6 @@ int main(int argc, char** argv) {
     TSystemInfo systemInfo;
     TAcceptingFactory desktop;
     TNoRegistry registry;
-    return RunSilentInstall(argv[1], argv[2], systemInfo, desktop, registry);
+    TNoLiveHost live;
+    return RunSilentInstall(argv[1], argv[2], systemInfo, TSetupMachine{desktop, registry, &live});
 }

@@ -219,8 +219,7 @@ public:
         bool operator==(const TRemoval&) const = default;
     };
     std::vector<TRemoval> Removals;
-    ILiveSystem* LiveSystem = nullptr;
-    ILiveSystem* Live() override { return LiveSystem; }
+    ILiveSystem* LiveSystem = nullptr; // the live side handed on with it, see MachineOf
 
     TStatus WriteRegistration(const std::string& key, const std::vector<TRegistryValue>& values) override {
         if (FailWrites) {
@@ -268,7 +267,7 @@ public:
     bool LiveKey = false;
     std::optional<std::string> RunValue;
     std::optional<std::uint32_t> DesktopColour;
-    int Check = LiveCheckPlays;
+    int Check = LiveExitOk;
     bool StartWorks = true;
     std::optional<std::string> RunValueRefused; // the system's reason, when writing the Run value fails
     std::vector<std::string> Calls;             // "--check <program>", "--quit <program>", "start <program>"
@@ -299,7 +298,7 @@ public:
         if (!FileExists(program)) {
             return -1;
         }
-        return argument == "--check" ? Check : 0;
+        return argument == LiveCheckSwitch ? Check : 0;
     }
     bool Start(const std::string& program) override {
         Calls.push_back("start " + program);
@@ -307,6 +306,11 @@ public:
     }
     void SetDesktopColour(std::uint32_t colour) override { DesktopColour = colour; }
 };
+
+// The machine as the program hands it on: Active Desktop, the registration and its live side.
+inline TSetupMachine MachineOf(IActiveDesktopFactory& desktop, TRecordingUninstallSystem& system) {
+    return TSetupMachine{desktop, system, system.LiveSystem};
+}
 
 // The installer's own file, its pauses and its Active Desktop, for a wizard under test.
 class TFakePlatform : public IInstallerPlatform {
@@ -317,27 +321,29 @@ public:
     TRecordingUninstallSystem System;
     std::string ModuleFileName() override { return Module; }
     void Pause(int milliseconds) override { Pauses.push_back(milliseconds); }
-    IActiveDesktopFactory& ActiveDesktop() override { return Desktop; }
-    IUninstallSystem& Uninstall() override { return System; }
+    const TSetupMachine& Machine() override { return FMachine.emplace(MachineOf(Desktop, System)); }
+
+private:
+    std::optional<TSetupMachine> FMachine;
 };
 
 class TRecordingInstallServices : public IInstallServices {
 public:
     explicit TRecordingInstallServices(TRecordingActiveDesktop& desktop) : FDesktop(desktop) {}
     TRecordingUninstallSystem System;
-    IUninstallSystem& Uninstall() override { return System; }
+    const TSetupMachine& Machine() override { return FMachine.emplace(MachineOf(FDesktop, System)); }
     std::vector<int> Positions;
     std::vector<int> Pauses;
     std::vector<std::string> Warnings;
     void SetProgress(int position) override { Positions.push_back(position); }
     void Pause(int milliseconds) override { Pauses.push_back(milliseconds); }
     void Warning(const std::string& message) override { Warnings.push_back(message); }
-    IActiveDesktopFactory& ActiveDesktop() override { return FDesktop; }
     std::vector<TLiveOutcome> LiveResults;
     void LiveResult(const TLiveOutcome& outcome) override { LiveResults.push_back(outcome); }
 
 private:
     TRecordingActiveDesktop& FDesktop;
+    std::optional<TSetupMachine> FMachine;
 };
 
 // A user whose temporary folder and documents folder are scratch folders.

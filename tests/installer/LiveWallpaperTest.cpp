@@ -32,7 +32,8 @@ protected:
                                         services));
     }
     int Uninstall(const std::string& title) {
-        const int code = RunUninstall(Folder(title) + "/" + UninstallerFileName, nullptr, "", system, desktop);
+        const int code =
+            RunUninstall(Folder(title) + "/" + UninstallerFileName, nullptr, "", MachineOf(desktop, system));
         system.CarryOutRemovals();
         return code;
     }
@@ -251,7 +252,7 @@ TEST(LiveWallpaperSilent, ActiveDesktopMissingWithTheHostPlayingIsSuccess) {
     const std::string exe = BuildInstaller(packages, packages / "setup.exe", SampleProject("Sea", "a.swf"),
                                            std::nullopt, false, SampleLiveFiles);
     const std::string log = packages / "setup.log";
-    EXPECT_EQ(RunSilentInstall(exe, log, info, desktop, system), ExitInstalled);
+    EXPECT_EQ(RunSilentInstall(exe, log, info, MachineOf(desktop, system)), ExitInstalled);
     TStringList lines;
     lines.SetText(ReadFileText(log));
     EXPECT_NE(std::find(lines.Lines.begin(), lines.Lines.end(), std::string("Live wallpaper: ") + LivePlayingMessage),
@@ -259,8 +260,8 @@ TEST(LiveWallpaperSilent, ActiveDesktopMissingWithTheHostPlayingIsSuccess) {
         << ReadFileText(log);
 
     // The host cannot play: the reason is in the log and the exit code is the failure's, as without the host.
-    live.Check = LiveCheckNoWebView2;
-    EXPECT_EQ(RunSilentInstall(exe, log, info, desktop, system), ExitFailed);
+    live.Check = LiveExitNoRuntime;
+    EXPECT_EQ(RunSilentInstall(exe, log, info, MachineOf(desktop, system)), ExitFailed);
     lines.SetText(ReadFileText(log));
     EXPECT_NE(std::find(lines.Lines.begin(), lines.Lines.end(),
                         "Live wallpaper: The moving wallpaper cannot be shown, because the Microsoft Edge WebView2 "

@@ -79,7 +79,7 @@ TEST_F(SilentInstall, InstallsWithoutPausesAndLogsTheProgress) {
     project.License.Add("Terms.");
     const std::string exe = BuildInstaller(packages, packages / "setup.exe", project);
 
-    EXPECT_EQ(RunSilentInstall(exe, log, info, desktop, system), ExitInstalled);
+    EXPECT_EQ(RunSilentInstall(exe, log, info, MachineOf(desktop, system)), ExitInstalled);
     EXPECT_EQ(ListFolder(user.Wallpaper("Sea")),
               WithUninstaller({"FLVPlayer.swf", "Sea.htm", "Wallpaper.flv", "swfobject.js"}));
     EXPECT_EQ(desktop.Calls.size(), 4u);
@@ -94,7 +94,7 @@ TEST_F(SilentInstall, InstallsWithoutPausesAndLogsTheProgress) {
 
 TEST_F(SilentInstall, FailuresGiveANonZeroExitAndTheMessageInTheLog) {
     // The start-up failing: no package, or a damaged one; the log says the installer file is to blame.
-    EXPECT_EQ(RunSilentInstall(packages / "nothing.exe", log, info, desktop, system), ExitFailed);
+    EXPECT_EQ(RunSilentInstall(packages / "nothing.exe", log, info, MachineOf(desktop, system)), ExitFailed);
     EXPECT_EQ(Log()[1].rfind("Error: The installer file is damaged and cannot be used (Cannot open file \"" +
                                  packages / "nothing.exe" + "\". ",
                              0),
@@ -104,7 +104,7 @@ TEST_F(SilentInstall, FailuresGiveANonZeroExitAndTheMessageInTheLog) {
     const std::string whole =
         ReadFileText(BuildInstaller(packages, packages / "whole.exe", SampleProject("Sea", "a.swf")));
     WriteFileText(packages / "cut.exe", whole.substr(0, whole.size() - 7));
-    EXPECT_EQ(RunSilentInstall(packages / "cut.exe", log, info, desktop, system), ExitFailed);
+    EXPECT_EQ(RunSilentInstall(packages / "cut.exe", log, info, MachineOf(desktop, system)), ExitFailed);
     EXPECT_EQ(Log().Lines, (std::vector<std::string>{"Installer: " + packages / "cut.exe",
                                                      "Error: The installer file is damaged and cannot be used (Stream "
                                                      "read error). Please obtain the installer again.",
@@ -112,7 +112,7 @@ TEST_F(SilentInstall, FailuresGiveANonZeroExitAndTheMessageInTheLog) {
 
     // A hostile title: refused, nothing written, the multi-line message on one log line.
     const std::string exe = BuildInstaller(packages, packages / "bad.exe", SampleProject("a/b", "a.swf"));
-    EXPECT_EQ(RunSilentInstall(exe, log, info, desktop, system), ExitFailed);
+    EXPECT_EQ(RunSilentInstall(exe, log, info, MachineOf(desktop, system)), ExitFailed);
     EXPECT_EQ(Log()[2], "Error: The wallpaper title \"a/b\" cannot be used as a folder name. A file name cannot "
                         "contain any of the following characters: \\ / : * ? \" < > |");
     EXPECT_TRUE(ListFolder(user.Documents.Path()).empty());
@@ -120,21 +120,21 @@ TEST_F(SilentInstall, FailuresGiveANonZeroExitAndTheMessageInTheLog) {
     // A registration that cannot be written: what was written is taken back.
     const std::string good = BuildInstaller(packages, packages / "good.exe", SampleProject("Sea", "a.swf"));
     system.FailWrites = true;
-    EXPECT_EQ(RunSilentInstall(good, log, info, desktop, system), ExitFailed);
+    EXPECT_EQ(RunSilentInstall(good, log, info, MachineOf(desktop, system)), ExitFailed);
     EXPECT_EQ(Log()[Log().Count() - 2], "Error: Cannot register the uninstall of the wallpaper: Access is denied");
     EXPECT_TRUE(ListFolder(user.Documents.Path()).empty());
     system.FailWrites = false;
 
     // No Active Desktop object: a failure, but the files stay for the user to choose by hand.
     desktop.CreateResult = THResult(0x80040154);
-    EXPECT_EQ(RunSilentInstall(good, "", info, desktop, system), ExitFailed);
+    EXPECT_EQ(RunSilentInstall(good, "", info, MachineOf(desktop, system)), ExitFailed);
     EXPECT_EQ(ListFolder(user.Wallpaper("Sea")), WithUninstaller({"Sea.htm", "Wallpaper.swf"}));
 }
 
 TEST_F(SilentInstall, WallpaperNotSetHasItsOwnExitCode) {
     desktop.SetWallpaperResult = THResult(0x80004001);
     const std::string exe = BuildInstaller(packages, packages / "setup.exe", SampleProject("Sea", "a.swf"));
-    EXPECT_EQ(RunSilentInstall(exe, log, info, desktop, system), ExitWallpaperNotSet);
+    EXPECT_EQ(RunSilentInstall(exe, log, info, MachineOf(desktop, system)), ExitWallpaperNotSet);
     const TStringList lines = Log();
     bool warned = false;
     for (const auto& line : lines.Lines) {

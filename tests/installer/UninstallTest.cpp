@@ -99,7 +99,8 @@ TEST_F(Uninstall, SilentRemovesEverythingAndPutsTheEarlierWallpaperBack) {
     desktop.Calls.clear();
     desktop.Wallpaper = Record("Sea").Page; // Sea is the wallpaper now
 
-    EXPECT_EQ(RunUninstall(Uninstaller("Sea"), nullptr, scratch / "uninstall.log", system, desktop), ExitInstalled);
+    EXPECT_EQ(RunUninstall(Uninstaller("Sea"), nullptr, scratch / "uninstall.log", MachineOf(desktop, system)),
+              ExitInstalled);
     EXPECT_EQ(desktop.Calls, (std::vector<TRecordingActiveDesktop::TCall>{
                                  {"Create", u"", 0},
                                  {"GetWallpaper", u"", 0},
@@ -121,7 +122,7 @@ TEST_F(Uninstall, SilentRemovesEverythingAndPutsTheEarlierWallpaperBack) {
     // The last one takes the base folder with it.
     desktop.Wallpaper = Record("Sky").Page;
     system.Removals.clear();
-    EXPECT_EQ(RunUninstall(Uninstaller("Sky"), nullptr, "", system, desktop), ExitInstalled);
+    EXPECT_EQ(RunUninstall(Uninstaller("Sky"), nullptr, "", MachineOf(desktop, system)), ExitInstalled);
     system.CarryOutRemovals();
     EXPECT_TRUE(ListFolder(documents.Path()).empty());
     EXPECT_TRUE(system.Registrations.empty());
@@ -133,7 +134,7 @@ TEST_F(Uninstall, LeavesWhatIsNotItsOwn) {
     desktop.Wallpaper = u"C:\\Pictures\\mine.jpg";
     WriteFileText(Folder("Sea") + "/notes.txt", "mine");
     desktop.Calls.clear();
-    EXPECT_EQ(RunUninstall(Uninstaller("Sea"), nullptr, "", system, desktop), ExitInstalled);
+    EXPECT_EQ(RunUninstall(Uninstaller("Sea"), nullptr, "", MachineOf(desktop, system)), ExitInstalled);
     EXPECT_EQ(desktop.Calls,
               (std::vector<TRecordingActiveDesktop::TCall>{{"Create", u"", 0}, {"GetWallpaper", u"", 0}}));
     system.CarryOutRemovals();
@@ -148,21 +149,22 @@ TEST_F(Uninstall, ARecordNamingPathsOutsideTheFolderTouchesNothingThere) {
     text += "[Files]\r\nCount=3\r\nFile0=../../keep.txt\r\nFile1=..\r\nFile2=Sea.htm\r\n";
     WriteFileText(Folder("Sea") + "/Uninstall.ini", text);
     EXPECT_EQ(Check(ParseUninstallRecord(text)).Files, std::vector<std::string>{"Sea.htm"});
-    EXPECT_EQ(RunUninstall(Uninstaller("Sea"), nullptr, "", system, desktop), ExitInstalled);
+    EXPECT_EQ(RunUninstall(Uninstaller("Sea"), nullptr, "", MachineOf(desktop, system)), ExitInstalled);
     EXPECT_EQ(ReadFileText(documents / "keep.txt"), "outside");
 }
 
 TEST_F(Uninstall, NothingToUninstallOrTheEarlierWallpaperNotRestored) {
     // Run from a folder without a record: refused.
     WriteFileText(scratch / "Uninstall.exe", StubBytes);
-    EXPECT_EQ(RunUninstall(scratch / "Uninstall.exe", nullptr, scratch / "uninstall.log", system, desktop), ExitFailed);
+    EXPECT_EQ(RunUninstall(scratch / "Uninstall.exe", nullptr, scratch / "uninstall.log", MachineOf(desktop, system)),
+              ExitFailed);
     EXPECT_EQ(Log()[1], "Error: There is no wallpaper to uninstall in \"" + scratch.Path() + "\".");
     EXPECT_TRUE(system.Removals.empty());
 
     // No Active Desktop at uninstall time: the files still go, the exit code says the wallpaper stayed.
     Install(SampleProject("Sea", "a.swf"));
     desktop.CreateResult = THResult(0x80040154);
-    EXPECT_EQ(RunUninstall(Uninstaller("Sea"), nullptr, scratch / "uninstall.log", system, desktop),
+    EXPECT_EQ(RunUninstall(Uninstaller("Sea"), nullptr, scratch / "uninstall.log", MachineOf(desktop, system)),
               ExitWallpaperNotSet);
     EXPECT_EQ(Log()[2], "Removed: " + Folder("Sea"));
     EXPECT_EQ(Log()[3], "Warning: the earlier wallpaper could not be put back: Class not registered");
@@ -178,7 +180,7 @@ TEST_F(Uninstall, ByHandItAsksFirstAndTellsTheOutcome) {
     EXPECT_FALSE(IsUninstaller(scratch / "Uninstall.exe"));
     TScriptedUI ui;
     ui.Answer = false;
-    EXPECT_EQ(RunUninstall(Uninstaller("Sea"), &ui, "", system, desktop), ExitFailed);
+    EXPECT_EQ(RunUninstall(Uninstaller("Sea"), &ui, "", MachineOf(desktop, system)), ExitFailed);
     ASSERT_EQ(ui.Questions.size(), 1u);
     EXPECT_EQ(ui.Questions[0], "Do you want to remove the wallpaper \"Sea\" from your computer?\r\n\r\n"
                                "Your earlier desktop wallpaper will be put back.");
@@ -187,7 +189,7 @@ TEST_F(Uninstall, ByHandItAsksFirstAndTellsTheOutcome) {
     EXPECT_EQ(system.Registrations.size(), 1u);
 
     ui.Answer = true;
-    EXPECT_EQ(RunUninstall(Uninstaller("Sea"), &ui, "", system, desktop), ExitInstalled);
+    EXPECT_EQ(RunUninstall(Uninstaller("Sea"), &ui, "", MachineOf(desktop, system)), ExitInstalled);
     ASSERT_EQ(ui.Told.size(), 1u);
     EXPECT_EQ(ui.Told[0],
               std::make_pair(std::string("The wallpaper \"Sea\" has been removed from your computer."), false));

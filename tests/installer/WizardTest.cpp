@@ -379,13 +379,13 @@ TEST_F(Wizard, TheFinishPageSaysWhetherTheLiveWallpaperPlays) {
     };
     const std::string finished = "Setup has finished installing the wallpaper on your computer. ";
     const Case cases[] = {
-        {"no Active Desktop, plays", THResult(0x80040154), LiveCheckPlays, 0, finished + LivePlayingMessage, false},
-        {"Active Desktop, plays", 0, LiveCheckPlays, 0, finished + LivePlayingMessage, false},
-        {"no Active Desktop, no runtime", THResult(0x80040154), LiveCheckNoWebView2, 1,
+        {"no Active Desktop, plays", THResult(0x80040154), LiveExitOk, 0, finished + LivePlayingMessage, false},
+        {"Active Desktop, plays", 0, LiveExitOk, 0, finished + LivePlayingMessage, false},
+        {"no Active Desktop, no runtime", THResult(0x80040154), LiveExitNoRuntime, 1,
          finished + "The moving wallpaper cannot be shown, because the Microsoft Edge WebView2 Runtime is not "
                     "installed. Your desktop shows the wallpaper's background colour instead.",
          true},
-        {"Active Desktop, no desktop tree", 0, LiveCheckNoDesktop, 0, "", true},
+        {"Active Desktop, no desktop tree", 0, LiveExitNoDesktop, 0, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -143,7 +143,7 @@ TEST_F(HostileTitles, LoadedShownUnfilteredThenRefusedByBuilderAndInstaller) {
         TSystemInfo info;
         TRecordingActiveDesktop desktop;
         TRecordingUninstallSystem registry;
-        EXPECT_EQ(RunSilentInstall(exe, "", info, desktop, registry), c.plain ? ExitInstalled : ExitFailed);
+        EXPECT_EQ(RunSilentInstall(exe, "", info, MachineOf(desktop, registry)), c.plain ? ExitInstalled : ExitFailed);
         const auto installed = ListFolder(user.Documents.Path());
         EXPECT_EQ(installed.empty(), !c.plain);
         std::filesystem::remove_all(user.Documents.Path() + "/Zizid Averovozos");
