@@ -2,7 +2,6 @@
 #include "installer/ActiveDesktop.h"
 
 #include "core/ClassIds.h"
-#include "core/ComPtrWin32.h"
 #include "core/GuidWin32.h"
 #include "core/HandlesWin32.h"
 #include "core/SysUtils.h"

@@ -1,8 +1,7 @@
 // TessaryLive.exe: shows the installed wallpaper page in WebView2, in one window per monitor placed in the shell's
 // desktop between the icons and the static wallpaper. See live/LiveHost.h for the command line.
 #include "core/ComObjectWin32.h"
-#include "core/ComPtrWin32.h"
-#include "live/LiveHandlesWin32.h"
+#include "core/HandlesWin32.h"
 #include "live/LiveHost.h"
 #include "live/LiveSystemWin32.h"
 #include "live/WebView2Abi.h"
@@ -47,15 +46,6 @@ TComPtr<I> MakeHandler(const IID& iid, std::function<HRESULT(A, B)> call) {
     *handler.Receive() = new THandler<I, A, B>(iid, std::move(call));
     return handler;
 }
-
-struct TComApartment {
-    HRESULT Result = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    ~TComApartment() {
-        if (SUCCEEDED(Result)) {
-            ::CoUninitialize();
-        }
-    }
-};
 
 struct TSessionNotification {
     HWND Window = nullptr;
@@ -607,7 +597,7 @@ int Show() {
         return LiveExitOk;
     }
     TComApartment apartment;
-    if (FAILED(apartment.Result)) {
+    if (!apartment.Initialized()) {
         return LiveExitUsage;
     }
     THost host;

@@ -2,7 +2,6 @@
 #include "maker/preview/FlashPlayer.h"
 
 #include "core/ClassIds.h"
-#include "core/ComPtrWin32.h"
 #include "core/Exceptions.h"
 #include "core/GuidWin32.h"
 #include "core/HandlesWin32.h"

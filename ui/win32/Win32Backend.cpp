@@ -30,71 +30,6 @@ HINSTANCE Instance = nullptr;
 UINT ChildIdsUsed = 0;
 UINT MenuIdsUsed = 0;
 
-struct TWindowTraits {
-    static HWND Invalid() { return nullptr; }
-    static void Close(HWND window) {
-        // The window may already be gone with its parent; and its procedure must not reach the object any more.
-        if (::IsWindow(window)) {
-            ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-            ::DestroyWindow(window);
-        }
-    }
-};
-template <typename T> struct TGdiTraits {
-    static T Invalid() { return nullptr; }
-    static void Close(T object) { ::DeleteObject(object); }
-};
-struct TIconTraits {
-    static HICON Invalid() { return nullptr; }
-    static void Close(HICON icon) { ::DestroyIcon(icon); }
-};
-struct TMenuTraits {
-    static HMENU Invalid() { return nullptr; }
-    static void Close(HMENU menu) { ::DestroyMenu(menu); }
-};
-struct TDcTraits {
-    static HDC Invalid() { return nullptr; }
-    static void Close(HDC dc) { ::DeleteDC(dc); }
-};
-using TWindowHandle = TUniqueHandle<HWND, TWindowTraits>;
-using TFontHandle = TUniqueHandle<HFONT, TGdiTraits<HFONT>>;
-using TBrushHandle = TUniqueHandle<HBRUSH, TGdiTraits<HBRUSH>>;
-using TBitmapHandle = TUniqueHandle<HBITMAP, TGdiTraits<HBITMAP>>;
-using TIconHandle = TUniqueHandle<HICON, TIconTraits>;
-using TMenuHandle = TUniqueHandle<HMENU, TMenuTraits>;
-using TDcHandle = TUniqueHandle<HDC, TDcTraits>;
-
-// A window's device context, given back to the window.
-class TWindowDc {
-public:
-    explicit TWindowDc(HWND window) : FWindow(window), FDc(::GetDC(window)) {}
-    ~TWindowDc() {
-        if (FDc) {
-            ::ReleaseDC(FWindow, FDc);
-        }
-    }
-    TWindowDc(const TWindowDc&) = delete;
-    TWindowDc& operator=(const TWindowDc&) = delete;
-    HDC Get() const { return FDc; }
-
-private:
-    HWND FWindow;
-    HDC FDc;
-};
-
-// A GDI object selected into a device context until the end of the scope.
-class TSelection {
-public:
-    TSelection(HDC dc, HGDIOBJ object) : FDc(dc), FOld(::SelectObject(dc, object)) {}
-    ~TSelection() { ::SelectObject(FDc, FOld); }
-    TSelection(const TSelection&) = delete;
-    TSelection& operator=(const TSelection&) = delete;
-
-private:
-    HDC FDc;
-    HGDIOBJ FOld;
-};
-
 // Functions of user32 that newer systems have; null where this one lacks them (before Windows 10, and some Wine).
 template <typename F> F User32Function(const char* name) {
     HMODULE user32 = ::GetModuleHandleA("user32.dll");
@@ -279,7 +214,7 @@ protected:
 
     TControl& FControl;
     const TControl& FWindowParent;
-    TWindowHandle FWindow;
+    TWindow FWindow;
     // The styles of the spec that the window has now.
     DWORD FStyle = 0;
     DWORD FExStyle = 0;
@@ -317,7 +252,7 @@ HWND TWin32Peer::MakeWindow(HWND parentWindow, UINT id) {
 }
 
 void TWin32Peer::Adopt(HWND window) {
-    FWindow = TWindowHandle(window);
+    FWindow = TWindow(window);
     if (window) {
         ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }

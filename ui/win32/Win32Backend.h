@@ -4,6 +4,9 @@
 
 #include "ui/Toolkit.h"
 
+// After the toolkit, whose colours have functions of the names that <windows.h> defines as macros.
+#include "core/HandlesWin32.h"
+
 #include <windows.h>
 
 namespace tessary {
@@ -44,19 +47,6 @@ public:
     TWin32Windows Windows;
     TWin32Dialogs Dialogs;
     TWin32Shell Shell;
-};
-
-// COM on this thread as a single-threaded apartment, for the life of the object.
-class TComApartment {
-public:
-    TComApartment();
-    ~TComApartment();
-    TComApartment(const TComApartment&) = delete;
-    TComApartment& operator=(const TComApartment&) = delete;
-    bool Initialized() const { return FInitialized; }
-
-private:
-    bool FInitialized = false;
 };
 
 // The window of a form or control once its form has been shown; null before.

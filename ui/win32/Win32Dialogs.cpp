@@ -23,18 +23,13 @@ const char* OrNull(const std::string& text) {
     return text.empty() ? nullptr : text.c_str();
 }
 
-struct THookTraits {
-    static HHOOK Invalid() { return nullptr; }
-    static void Close(HHOOK h) { ::UnhookWindowsHookEx(h); }
-};
-
 // The system puts a message box at the centre of the screen, far from a window that is not; for as long as it lives,
 // this moves the box of its thread over the middle of the box's owner, kept on the owner's monitor.
 class TCenterOnOwner {
 public:
     explicit TCenterOnOwner(HWND owner) {
         if (owner) {
-            FHook = TUniqueHandle<HHOOK, THookTraits>(
+            FHook = THookHandle(
                 ::SetWindowsHookExA(WH_CBT, &Activate, nullptr, ::GetCurrentThreadId()));
             if (FHook) {
                 FPrevious = Owner;
@@ -77,7 +72,7 @@ private:
 
     static inline HWND Owner = nullptr; // the owner of the box about to show; message boxes show on one thread
     HWND FPrevious = nullptr;
-    TUniqueHandle<HHOOK, THookTraits> FHook;
+    THookHandle FHook;
 };
 
 } // namespace
@@ -199,16 +194,6 @@ void TWin32Shell::Execute(const TForm* owner, const std::string& verb, const std
 
 void TWin32Shell::RunCommand(const std::string& commandLine, int showCommand) {
     ::WinExec(commandLine.c_str(), static_cast<UINT>(showCommand));
-}
-
-TComApartment::TComApartment() {
-    FInitialized = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-}
-
-TComApartment::~TComApartment() {
-    if (FInitialized) {
-        ::CoUninitialize();
-    }
 }
 
 } // namespace tessary
