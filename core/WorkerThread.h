@@ -40,4 +40,19 @@ private:
     std::unique_ptr<TImpl> FImpl;
 };
 
+// A count of things ready: Acquire waits until the count is above zero and takes one, Release adds some.
+class TSemaphore {
+public:
+    explicit TSemaphore(int initial = 0);
+    ~TSemaphore();
+    TSemaphore(const TSemaphore&) = delete;
+    TSemaphore& operator=(const TSemaphore&) = delete;
+    void Acquire();
+    void Release(int count = 1);
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
+
 } // namespace tessary

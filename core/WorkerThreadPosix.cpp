@@ -2,6 +2,7 @@
 #include "core/WorkerThread.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -41,6 +42,29 @@ void TMutex::lock() {
 }
 void TMutex::unlock() {
     FImpl->Mutex.unlock();
+}
+
+struct TSemaphore::TImpl {
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    int Count = 0;
+};
+
+TSemaphore::TSemaphore(int initial) : FImpl(std::make_unique<TImpl>()) {
+    FImpl->Count = initial;
+}
+TSemaphore::~TSemaphore() = default;
+void TSemaphore::Acquire() {
+    std::unique_lock<std::mutex> lock(FImpl->Mutex);
+    FImpl->Changed.wait(lock, [&] { return FImpl->Count > 0; });
+    --FImpl->Count;
+}
+void TSemaphore::Release(int count) {
+    {
+        std::lock_guard<std::mutex> lock(FImpl->Mutex);
+        FImpl->Count += count;
+    }
+    FImpl->Changed.notify_all();
 }
 
 int ProcessorCount() {

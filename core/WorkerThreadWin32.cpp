@@ -61,6 +61,25 @@ void TMutex::unlock() {
     ::LeaveCriticalSection(&FImpl->Section);
 }
 
+// A kernel semaphore: the condition variables that would do it in user mode came after Windows XP.
+struct TSemaphore::TImpl {
+    TKernelHandle Semaphore;
+};
+
+TSemaphore::TSemaphore(int initial) : FImpl(std::make_unique<TImpl>()) {
+    FImpl->Semaphore = TKernelHandle(::CreateSemaphoreA(nullptr, initial, 0x7FFFFFFF, nullptr));
+    if (!FImpl->Semaphore) {
+        throw EOSError(SysErrorMessage(::GetLastError()));
+    }
+}
+TSemaphore::~TSemaphore() = default;
+void TSemaphore::Acquire() {
+    ::WaitForSingleObject(FImpl->Semaphore.Get(), INFINITE);
+}
+void TSemaphore::Release(int count) {
+    ::ReleaseSemaphore(FImpl->Semaphore.Get(), count, nullptr);
+}
+
 int ProcessorCount() {
     SYSTEM_INFO info{};
     ::GetSystemInfo(&info);

@@ -171,6 +171,79 @@ TEST(ParallelDeflate, SameStreamOnAnyNumberOfThreadsAndPlainZlibReadsIt) {
     }
 }
 
+TEST(ParallelDeflate, TheBytesAreThoseEveryEarlierVersionWrote) {
+    // Five blocks and a few bytes of text and noise: the length and CRC-32 of the stream the batch-at-a-time
+    // compressor wrote before the pipeline replaced it. Installers made again must not change.
+    const Bytes data = Mixed((5u << 20) + 7, 7);
+    for (int threads : {1, 2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        const Bytes z = Compressed(data, threads);
+        EXPECT_EQ(z.size(), 2457078u);
+        EXPECT_EQ(crc32(0, z.data(), static_cast<uInt>(z.size())), 0xf2295377u);
+    }
+}
+
+namespace {
+// A stream that fails its reads or its writes once a given number of bytes have gone through.
+class TFailingStream : public TMemoryStream {
+public:
+    TFailingStream(tessary::test::Bytes bytes, std::int64_t readLimit, std::int64_t writeLimit)
+        : TMemoryStream(std::move(bytes)), FReadLimit(readLimit), FWriteLimit(writeLimit) {}
+    std::int64_t Read(void* buffer, std::int64_t count) override {
+        if (FRead + count > FReadLimit) {
+            return 0;
+        }
+        FRead += count;
+        return TMemoryStream::Read(buffer, count);
+    }
+    std::int64_t Write(const void* buffer, std::int64_t count) override {
+        if (FWritten + count > FWriteLimit) {
+            return 0;
+        }
+        FWritten += count;
+        return TMemoryStream::Write(buffer, count);
+    }
+
+private:
+    std::int64_t FReadLimit, FWriteLimit, FRead = 0, FWritten = 0;
+};
+} // namespace
+
+TEST(ParallelDeflate, AFailureAnywhereInThePipelineEndsTheStreamWithIt) {
+    // A read, a write or the caller's own callback failing half way: the failure reaches the caller, and every
+    // thread of the pipeline has ended (the test would hang or crash otherwise).
+    const Bytes data = Mixed(9u << 20, 11);
+    constexpr std::int64_t None = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        const char* what;
+        std::int64_t readLimit, writeLimit, stopAfter;
+        const char* message;
+    };
+    for (const Case& c : {Case{"read", 4 << 20, None, None, "Stream read error"},
+                          Case{"first read", 0, None, None, "Stream read error"},
+                          Case{"write", None, 3 << 20, None, "Stream write error"},
+                          Case{"callback", None, None, 2 << 20, "stopped"}}) {
+        for (int threads : {1, 2, 4}) {
+            SCOPED_TRACE(std::string(c.what) + " on " + std::to_string(threads));
+            TFailingStream source(data, c.readLimit, None), target({}, None, c.writeLimit);
+            TCompressOptions options;
+            options.Threads = threads;
+            std::int64_t last = 0;
+            EXPECT_EQ(Message([&] {
+                          DeflateStream(source, static_cast<std::int64_t>(data.size()), target, options,
+                                        [&](std::int64_t consumed) {
+                                            EXPECT_GT(consumed, last);
+                                            last = consumed;
+                                            if (consumed >= c.stopAfter) {
+                                                throw std::runtime_error("stopped");
+                                            }
+                                        });
+                      }),
+                      c.message);
+        }
+    }
+}
+
 TEST(ParallelDeflate, OneBlockEntriesAreTheSameBytesAsOneZlibCall) {
     // What fits one block is one deflate call at level 9, as every entry used to be.
     const Bytes text = Mixed(500000, 3);
