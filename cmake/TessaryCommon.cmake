@@ -24,3 +24,11 @@ if(WIN32)
     set(ZLIB_USE_STATIC_LIBS ON)
 endif()
 find_package(ZLIB REQUIRED)
+
+# How the installer stub's code is built (core/CMakeLists.txt), here so that the native inflater bench can build the
+# stub's inflater the same way. One thread runs all of the stub, so its local statics need no locks (which would bring
+# the exception machinery back through the runtime's guard). With no unwinder linked, unwind tables would be read by
+# nothing. Its code is sized harder still: -Oz, and a function called once stays a call (its callers are long runs of
+# steps where inlining gains nothing).
+set(TESSARY_STUB_CODE_OPTIONS -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
+    -fno-unwind-tables "$<$<CONFIG:Release,MinSizeRel>:-Oz;-fno-inline-functions-called-once>")

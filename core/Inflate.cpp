@@ -6,6 +6,13 @@
 
 namespace tessary {
 
+// GCC's way to build one function with other optimisation options than the file's; others build it as the rest.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TESSARY_BUILT_FOR_SPEED __attribute__((optimize("O2")))
+#else
+#define TESSARY_BUILT_FOR_SPEED
+#endif
+
 // The bit reader loads eight input bytes at once as one little-endian word.
 static_assert(std::endian::native == std::endian::little);
 
@@ -158,7 +165,7 @@ bool BuildTable(const std::uint8_t* lengths, unsigned count, TAlphabet alphabet,
 }
 
 // The entry for the code at the bottom of bits, following a link into its sub-table.
-inline std::uint32_t Lookup(const std::uint32_t* table, unsigned root, std::uint64_t bits) {
+[[gnu::always_inline]] inline std::uint32_t Lookup(const std::uint32_t* table, unsigned root, std::uint64_t bits) {
     std::uint32_t e = table[bits & ((1u << root) - 1)];
     if (e & (Link << 8)) {
         e = table[(e >> 16) + ((bits >> root) & ((1u << (Op(e) & 15)) - 1))];
@@ -172,7 +179,7 @@ inline unsigned Low(std::uint64_t bits, unsigned n) {
 
 // Copies length bytes from distance back, the copy running over itself when the distance is shorter. With wide set,
 // eight bytes at a time and up to seven bytes written past the end.
-inline void CopyMatch(std::uint8_t* out, unsigned distance, unsigned length, bool wide) {
+[[gnu::always_inline]] inline void CopyMatch(std::uint8_t* out, unsigned distance, unsigned length, bool wide) {
     const std::uint8_t* from = out - distance;
     if (wide && distance >= 8) {
         for (std::uint8_t* const end = out + length; out < end; out += 8, from += 8) {
@@ -244,6 +251,69 @@ void TInflater::FixedTables() {
     std::memset(FLengths, 5, 32);
     BuildTable(FLengths, 32, TAlphabet::Distances, FDist, DistTableSize, DistRoot);
     FFixed = true;
+}
+
+// The fast loop of the Codes state: with 8 input bytes to load and room for the longest match and the wide copy's
+// overshoot, one refill covers a literal/length code, its extra bits, a distance code and its extra bits (48 bits at
+// most). An entry's time goes here, so the stub, built for size elsewhere, builds this for speed.
+TESSARY_BUILT_FOR_SPEED void TInflater::FastCodes(const std::uint8_t*& inRef, const std::uint8_t* const inEnd,
+                                        std::uint8_t*& outRef, std::uint8_t* const outEnd, std::uint64_t& bitsRef,
+                                        unsigned& countRef) {
+    const std::uint8_t* in = inRef;
+    std::uint8_t* out = outRef;
+    std::uint64_t bits = bitsRef;
+    unsigned count = countRef;
+    const auto drop = [&](unsigned n) {
+        bits >>= n;
+        count -= n;
+    };
+    const std::uint8_t* const fastInEnd = inEnd - (inEnd - in < 8 ? inEnd - in : 8);
+    std::uint8_t* const fastOutEnd = outEnd - MaxMatch - 8;
+    while (in < fastInEnd && out < fastOutEnd) {
+        std::uint64_t word;
+        std::memcpy(&word, in, 8);
+        bits |= word << count;
+        in += (63 - count) >> 3;
+        count |= 56;
+        std::uint32_t e = Lookup(FLit, LitRoot, bits);
+        drop(e & 0xFF);
+        if (Op(e) == Literal) {
+            *out++ = static_cast<std::uint8_t>(e >> 16);
+            // Another literal straight after fits in the same refill more often than not.
+            e = Lookup(FLit, LitRoot, bits);
+            if (Op(e) != Literal) {
+                continue;
+            }
+            drop(e & 0xFF);
+            *out++ = static_cast<std::uint8_t>(e >> 16);
+            continue;
+        }
+        if (Op(e) & Base) {
+            const unsigned length = (e >> 16) + Low(bits, Op(e) & 15);
+            drop(Op(e) & 15);
+            e = Lookup(FDist, DistRoot, bits);
+            drop(e & 0xFF);
+            if (!(Op(e) & Base)) {
+                FState = TState::Bad;
+                break;
+            }
+            const unsigned distance = (e >> 16) + Low(bits, Op(e) & 15);
+            drop(Op(e) & 15);
+            if (distance > std::size_t(out - FWindow)) {
+                FState = TState::Bad;
+                break;
+            }
+            CopyMatch(out, distance, length, true);
+            out += length;
+            continue;
+        }
+        FState = Op(e) == EndOfBlock ? (FLast ? TState::Trailer : TState::BlockHeader) : TState::Bad;
+        break;
+    }
+    inRef = in;
+    outRef = out;
+    bitsRef = bits;
+    countRef = count;
 }
 
 bool TInflater::Run(const std::uint8_t*& in, const std::uint8_t* const inEnd) {
@@ -437,52 +507,7 @@ bool TInflater::Run(const std::uint8_t*& in, const std::uint8_t* const inEnd) {
             break;
         }
         case TState::Codes: {
-            // The fast loop: with 8 input bytes to load and room for the longest match and the wide copy's
-            // overshoot, one refill covers a literal/length code, its extra bits, a distance code and its
-            // extra bits (48 bits at most).
-            const std::uint8_t* const fastInEnd = inEnd - (inEnd - in < 8 ? inEnd - in : 8);
-            std::uint8_t* const fastOutEnd = outEnd - MaxMatch - 8;
-            while (in < fastInEnd && out < fastOutEnd) {
-                std::uint64_t word;
-                std::memcpy(&word, in, 8);
-                bits |= word << count;
-                in += (63 - count) >> 3;
-                count |= 56;
-                std::uint32_t e = Lookup(FLit, LitRoot, bits);
-                drop(e & 0xFF);
-                if (Op(e) == Literal) {
-                    *out++ = static_cast<std::uint8_t>(e >> 16);
-                    // Another literal straight after fits in the same refill more often than not.
-                    e = Lookup(FLit, LitRoot, bits);
-                    if (Op(e) != Literal) {
-                        continue;
-                    }
-                    drop(e & 0xFF);
-                    *out++ = static_cast<std::uint8_t>(e >> 16);
-                    continue;
-                }
-                if (Op(e) & Base) {
-                    const unsigned length = (e >> 16) + Low(bits, Op(e) & 15);
-                    drop(Op(e) & 15);
-                    e = Lookup(FDist, DistRoot, bits);
-                    drop(e & 0xFF);
-                    if (!(Op(e) & Base)) {
-                        FState = TState::Bad;
-                        break;
-                    }
-                    const unsigned distance = (e >> 16) + Low(bits, Op(e) & 15);
-                    drop(Op(e) & 15);
-                    if (distance > std::size_t(out - FWindow)) {
-                        FState = TState::Bad;
-                        break;
-                    }
-                    CopyMatch(out, distance, length, true);
-                    out += length;
-                    continue;
-                }
-                FState = Op(e) == EndOfBlock ? (FLast ? TState::Trailer : TState::BlockHeader) : TState::Bad;
-                break;
-            }
+            FastCodes(in, inEnd, out, outEnd, bits, count);
             // The fast loop may leave bits above count that are the next input byte's; they must not be
             // there when input is next read past the bit buffer.
             bits &= (std::uint64_t(1) << count) - 1;

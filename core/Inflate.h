@@ -55,6 +55,9 @@ private:
 
     // Decodes until the window has no room, the input runs out (true), the stream ends or proves damaged.
     bool Run(const std::uint8_t*& in, const std::uint8_t* inEnd);
+    // Codes, literals and matches, for as long as input and room are plentiful enough to need no checks of them.
+    void FastCodes(const std::uint8_t*& in, const std::uint8_t* inEnd, std::uint8_t*& out, std::uint8_t* outEnd,
+                   std::uint64_t& bits, unsigned& count);
     void FixedTables();
 
     TState FState = TState::Header;
