@@ -15,11 +15,11 @@ deps:
 	scripts/deps.sh build win pictures help npm
 
 native: deps
-	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	scripts/configure.sh . $(NATIVE) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(NATIVE) -j $(JOBS)
 
 windows: deps
-	cmake -S . -B $(WINDOWS) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+	scripts/configure.sh . $(WINDOWS) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 	cmake --build $(WINDOWS) -j $(JOBS)
 
 # The Ruffle files of the live wallpaper come from npm (package-lock.json pins them).
@@ -36,7 +36,7 @@ test-deps:
 
 # The whole native suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: test-deps
-	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_SANITIZE=ON >/dev/null
+	scripts/configure.sh . $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_SANITIZE=ON
 	cmake --build $(ASAN) -j $(JOBS)
 	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
@@ -53,14 +53,14 @@ fuzz-smoke: test-deps
 WINE_PROGRAMS := $(WINDOWS)/wine-programs
 wine-programs: deps
 	arch=$$(scripts/wine-env.sh --arch) && \
-	cmake -S . -B $(WINE_PROGRAMS) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-$$arch.cmake \
-		>/dev/null && \
+	scripts/configure.sh . $(WINE_PROGRAMS) -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-$$arch.cmake && \
 	cmake --build $(WINE_PROGRAMS) -j $(JOBS) --target tessary_exe installer_exe tessary-build tessary_live_exe && \
-	cmake -S tests/win32 -B $(WINE_PROGRAMS)/win32-tests -DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_TOOLCHAIN_FILE="$(CURDIR)/tests/win32/mingw-tests.cmake" -DTESSARY_TEST_ARCH=$$arch >/dev/null && \
+	scripts/configure.sh tests/win32 $(WINE_PROGRAMS)/win32-tests -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE="$(CURDIR)/tests/win32/mingw-tests.cmake" -DTESSARY_TEST_ARCH=$$arch && \
 	cmake --build $(WINE_PROGRAMS)/win32-tests -j $(JOBS) && \
-	cmake -S tests/live/wine -B $(WINE_PROGRAMS)/live-fakes -DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_TOOLCHAIN_FILE="$(CURDIR)/tests/win32/mingw-tests.cmake" -DTESSARY_TEST_ARCH=$$arch >/dev/null && \
+	scripts/configure.sh tests/live/wine $(WINE_PROGRAMS)/live-fakes -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE="$(CURDIR)/tests/win32/mingw-tests.cmake" -DTESSARY_TEST_ARCH=$$arch && \
 	cmake --build $(WINE_PROGRAMS)/live-fakes -j $(JOBS)
 
 # The Windows programs under Wine: Windows-only code, silent installs, the wizard and the maker driven as a user.

@@ -15,7 +15,7 @@ pkgs_for() {
     browser) echo "chromium nodejs npm" ;;
     fuzz) echo "clang libclang-rt-14-dev" ;;
     signing) echo "openssl osslsigncode" ;;
-    bench) echo "ffmpeg pigz gzip time" ;;
+    bench) echo "ffmpeg pigz gzip time nsis" ;;
     *) echo "deps.sh: unknown group $1" >&2; exit 2 ;;
     esac
 }

@@ -9,8 +9,8 @@ targets=("$@")
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_FUZZ=ON \
-    -DTESSARY_SKIP="ui;maker;installer;tools;data;maker/generation" >/dev/null
+CC=clang CXX=clang++ "$root/scripts/configure.sh" "$root" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_FUZZ=ON \
+    -DTESSARY_SKIP="ui;maker;installer;tools;data;maker/generation"
 cmake --build "$build" -j "$(nproc)" --target $(printf 'fuzz_%s ' "${targets[@]}") >/dev/null
 
 status=0
