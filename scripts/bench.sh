@@ -62,7 +62,7 @@ measure() {
 median() { tr ' ' '\n' <<<"$*" | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 largest() { tr ' ' '\n' <<<"$*" | grep . | sort -g | tail -1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-size_of() { stat -c %s "$1"; }
+size_of() { stat -L -c %s "$1"; }
 
 project() { # dir movie -> dir/bench.qvtx
     sed -e "s|^GUID=.*|GUID={6A1F3B2C-4D5E-4F60-8172-93A4B5C6D7E8}|" -e "s|^Flash0=.*|Flash0=$2|" \
