@@ -47,21 +47,13 @@ fuzz: test-deps
 fuzz-smoke: test-deps
 	scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
 
-# The Windows programs as this machine's Wine runs them, built once for every Wine suite: the maker, the installer,
-# tessary-build, the live host, the Windows-only code's test programs and the live host's fake shell and runtime. Where the kernel runs no 32-bit programs (and so Wine no
-# 32-bit ones) that is a 64-bit copy made from the same sources; what ships is always the i686 build.
+# The Windows programs the Wine suites run: the shipped i686 files of dist/ (32-bit Wine runs them natively or under
+# qemu-i386 in a private namespace, scripts/wine-env.sh) with the Windows-only code's test programs and the live
+# host's fake shell and runtime built for i686. Only where 32-bit programs cannot run at all, a 64-bit copy of
+# everything made from the same sources, and the suites say so.
 WINE_PROGRAMS := $(WINDOWS)/wine-programs
-wine-programs: deps
-	arch=$$(scripts/wine-env.sh --arch) && \
-	scripts/configure.sh . $(WINE_PROGRAMS) -DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-$$arch.cmake && \
-	cmake --build $(WINE_PROGRAMS) -j $(JOBS) --target tessary_exe installer_exe tessary-build tessary_live_exe && \
-	scripts/configure.sh tests/win32 $(WINE_PROGRAMS)/win32-tests -DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_TOOLCHAIN_FILE="$(CURDIR)/tests/win32/mingw-tests.cmake" -DTESSARY_TEST_ARCH=$$arch && \
-	cmake --build $(WINE_PROGRAMS)/win32-tests -j $(JOBS) && \
-	scripts/configure.sh tests/live/wine $(WINE_PROGRAMS)/live-fakes -DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_TOOLCHAIN_FILE="$(CURDIR)/tests/win32/mingw-tests.cmake" -DTESSARY_TEST_ARCH=$$arch && \
-	cmake --build $(WINE_PROGRAMS)/live-fakes -j $(JOBS)
+wine-programs: dist
+	scripts/wine-programs.sh $(DIST) $(WINE_PROGRAMS) $(JOBS)
 
 # The Windows programs under Wine: Windows-only code, silent installs, the wizard and the maker driven as a user.
 test-wine: dist wine-programs

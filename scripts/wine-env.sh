@@ -26,6 +26,11 @@
 #   scripts/wine-env.sh DIR     prepares DIR and prints the variables to export
 #   scripts/wine-env.sh --arch  installs Wine where missing and prints the architecture of the Windows programs it
 #                               runs here (i686 or x86_64): what the Makefile builds the suites' programs for
+#   scripts/wine-env.sh --describe   one line: which build the suites run here, and how
+#   scripts/wine-env.sh --enter COMMAND...   (internal) COMMAND inside the namespace described below
+#
+# A script that runs Windows programs calls `wine_env_namespace "$0" "$@"` first: where 32-bit programs need the
+# emulator, that runs the script again inside a namespace of its own (below) and does not return.
 #
 # After wine_env_create:
 #   WINEPREFIX, HOME                 the prefix, and the scratch home that its Documents link points into
@@ -33,10 +38,22 @@
 #   WINE_DOCS_UNIX, WINE_DOCS_WIN    the user's documents folder ("Personal"), in both path forms
 #   WINE_TEMP_UNIX, WINE_TEMP_WIN    the user's temporary folder (TEMP and TMP)
 #
-# The product is 32-bit. Wine runs 32-bit programs only where the kernel runs 32-bit Linux programs (the wine32
-# loader is one); some virtual machines cannot. There WINE_BITS is 64, wine64 is installed as well, and the suites
-# test an x86_64 build of the same sources (`make wine-programs`). A 32-bit program started without a working wine32
-# prints nothing and exits 0, so callers check results, not exit codes.
+# The product is 32-bit, and the suites run the shipped i686 programs. Wine's 32-bit half (the wine32 loader) is a
+# 32-bit Linux program, and some kernels start none. There it runs under qemu-i386 in user mode:
+# - qemu 10 from the backports suite of the machine's own Debian archive, unpacked into build-win/qemu with a private
+#   apt configuration (its own sources list, state and cache); nothing is installed or registered machine-wide.
+#   Debian 12's own qemu 7.2 also works but scans the whole guest address space at every process start (minutes).
+# - binfmt_misc in a private user and mount namespace (Linux 6.7 and later give each user namespace its own): there
+#   i386 ELF programs are handed to that qemu-i386 (flag F: the emulator is opened when registered). Nothing outside
+#   the namespace changes.
+# - A WoW64 prefix made by the 64-bit Wine inside the namespace: wineserver, services, explorer and Wine's own tools
+#   (reg) stay native 64-bit; only the 32-bit programs run emulated. (A prefix made outside the namespace has an empty
+#   syswow64, and 32-bit programs then fail with "could not load kernel32.dll".)
+# qemu reports an alignment fault (movaps on a misaligned stack) as c000001d, an illegal instruction, instead of
+# c0000005: a crash all the same.
+# Only where neither works (no namespace binfmt_misc, no qemu 10 to be had) WINE_BITS is 64 and the suites test an
+# x86_64 copy made from the same sources (`make wine-programs`), and say so. A 32-bit program started without a
+# working wine32 prints nothing and exits 0, so callers check results, not exit codes.
 
 WINE_ENV_TIMEOUT=${WINE_ENV_TIMEOUT:-120}
 
@@ -56,35 +73,176 @@ wine_env__apt() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$@" >/dev/null
 }
 
-# Installs what is missing and sets WINE_BITS, WINELOADER and WINE (the loader to start programs with). Also the
-# mingw compiler, posix thread model, for the test programs of the architecture that Wine runs here.
-wine_env_install() {
+# ---------------------------------------------------------------------------------------------------------------
+# 32-bit programs through qemu-i386 where the kernel starts none.
+
+WINE_ENV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+WINE_QEMU_DIR=${WINE_QEMU_DIR:-$WINE_ENV_ROOT/build-win/qemu}
+# The version from which a process start takes a second or two instead of minutes.
+WINE_QEMU_MIN_MAJOR=10
+
+wine_env__qemu_major() { # qemu-i386 path: its major version, or nothing
+    "$1" --version 2>/dev/null | sed -n '1s/^qemu-i386 version \([0-9]*\)\..*/\1/p'
+}
+
+# The machine's own main Debian archive (the first URI serving the release's codename), from its apt sources.
+wine_env__archive() {
+    local codename=$1 f
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] || continue
+        # deb822 stanzas: a URIs line and a Suites line holding the bare codename.
+        awk -v want="$codename" '
+            /^[ \t]*$/ { if (uri != "" && ok) { print uri; exit } uri = ""; ok = 0; next }
+            /^URIs:/ { uri = $2 }
+            /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == want) ok = 1 }
+            END { if (uri != "" && ok) print uri }' "$f"
+    done
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$f" ] || continue
+        # deb [options] URI SUITE COMPONENTS...
+        sed -e 's/\[[^]]*\]//' "$f" | awk -v want="$codename" '$1 == "deb" && $3 == want { print $2 }'
+    done
+}
+
+# Sets WINE_QEMU to a qemu-i386 of version 10 or later: one found before, or qemu-user from the backports suite,
+# downloaded with a private apt configuration and unpacked into WINE_QEMU_DIR.
+wine_env__qemu() {
+    local candidate
+    for candidate in "$WINE_QEMU_DIR/usr/bin/qemu-i386" "$(command -v qemu-i386 2>/dev/null)" \
+        "$(command -v qemu-i386-static 2>/dev/null)"; do
+        [ -n "$candidate" ] && [ -x "$candidate" ] || continue
+        if [ "$(wine_env__qemu_major "$candidate")" -ge "$WINE_QEMU_MIN_MAJOR" ] 2>/dev/null; then
+            WINE_QEMU=$candidate
+            return 0
+        fi
+    done
+    local codename archive apt_dir
+    codename=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
+    archive=$(wine_env__archive "$codename" | head -1)
+    if [ -z "$codename" ] || [ -z "$archive" ]; then
+        echo "wine-env: no Debian archive in this machine's apt sources to take qemu-user from" >&2
+        return 1
+    fi
+    apt_dir=$WINE_QEMU_DIR.apt
+    rm -rf "$apt_dir" "$WINE_QEMU_DIR"
+    mkdir -p "$apt_dir"/{lists/partial,archives/partial,parts,prefs} "$WINE_QEMU_DIR"
+    echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $archive $codename-backports main" \
+        >"$apt_dir/sources.list"
+    local apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/parts"
+        -o "Dir::Etc::Preferences=$apt_dir/prefs/none" -o "Dir::Etc::PreferencesParts=$apt_dir/prefs"
+        -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir" -o "Dir::Cache::Archives=$apt_dir/archives"
+        -o Debug::NoLocking=1 -o APT::Sandbox::User=root -qq)
+    echo "wine-env: fetching qemu-user from $codename-backports into $WINE_QEMU_DIR" >&2
+    if ! apt-get "${apt_options[@]}" update >&2 ||
+        ! (cd "$apt_dir" && apt-get "${apt_options[@]}" download qemu-user >&2) ||
+        ! dpkg-deb -x "$(ls "$apt_dir"/qemu-user_*.deb | head -1)" "$WINE_QEMU_DIR"; then
+        echo "wine-env: could not fetch qemu-user from $codename-backports" >&2
+        rm -rf "$apt_dir"
+        return 1
+    fi
+    rm -rf "$apt_dir"
+    # Only the i386 emulator is used; the other targets would be 300 MB of nothing.
+    find "$WINE_QEMU_DIR/usr/bin" -mindepth 1 ! -name qemu-i386 -delete
+    rm -rf "$WINE_QEMU_DIR/usr/share"
+    candidate=$WINE_QEMU_DIR/usr/bin/qemu-i386
+    if [ "$(wine_env__qemu_major "$candidate")" -ge "$WINE_QEMU_MIN_MAJOR" ] 2>/dev/null; then
+        WINE_QEMU=$candidate
+        return 0
+    fi
+    echo "wine-env: the qemu-i386 of $codename-backports is older than $WINE_QEMU_MIN_MAJOR" >&2
+    return 1
+}
+
+# Inside the namespace: its own binfmt_misc, with i386 ELF programs (type 2 = executable, 3 = shared object, the
+# loader's own kind; machine 3 = i386) handed to WINE_QEMU.
+wine_env__register() {
+    local fs=/proc/sys/fs/binfmt_misc
+    mount -t binfmt_misc binfmt_misc "$fs" 2>/dev/null || return 1
+    printf '%s' ":tessary-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:$WINE_QEMU:F" \
+        >"$fs/register" 2>/dev/null || return 1
+}
+
+wine_env__packages() {
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
         local sudo=""
         [ "$(id -u)" -eq 0 ] || sudo=sudo
         $sudo dpkg --add-architecture i386
     fi
     local want=()
-    read -ra want <<<"$(wine_env__missing wine wine32:i386 fonts-wine xvfb xauth xdotool imagemagick)"
-    [ ${#want[@]} -eq 0 ] || wine_env__apt "${want[@]}" || return 1
+    # wine64 as well: where 32-bit programs are emulated, the prefix and Wine's own tools are 64-bit.
+    read -ra want <<<"$(wine_env__missing wine wine32:i386 wine64 fonts-wine xvfb xauth xdotool imagemagick \
+        g++-mingw-w64-i686-posix libz-mingw-w64-dev)"
+    [ ${#want[@]} -eq 0 ] || wine_env__apt "${want[@]}"
+}
 
-    if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+wine_env__runs32() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
+
+# How 32-bit programs run here, in WINE_I386: native (the kernel starts them, or this is inside the namespace),
+# qemu (only inside a namespace of qemu-i386: wine_env_namespace) or none (the 64-bit copy is tested instead).
+# Checked once: the namespace and the emulator are tried for real.
+wine_env__mode() {
+    [ -z "${WINE_I386:-}" ] || return 0
+    if wine_env__runs32; then
+        WINE_I386=native
+    elif [ -z "${WINE_NO_QEMU:-}" ] && wine_env__qemu &&
+        unshare --user --map-root-user --mount -- bash -c \
+            "source '$WINE_ENV_ROOT/scripts/wine-env.sh'; WINE_QEMU='$WINE_QEMU'; wine_env__register && wine_env__runs32" \
+            2>/dev/null; then
+        WINE_I386=qemu
+    else
+        [ -n "${WINE_NO_QEMU:-}" ] || echo "wine-env: no way to run 32-bit programs here: the 64-bit copy is tested" >&2
+        WINE_I386=none
+    fi
+    export WINE_I386 WINE_QEMU
+}
+
+# Runs the calling script again inside a user and mount namespace where i386 programs go to qemu-i386, when this
+# machine needs that and this is not already inside; otherwise returns. Call it first: `wine_env_namespace "$0" "$@"`.
+wine_env_namespace() { # script, its arguments
+    [ -z "${WINE_IN_NAMESPACE:-}" ] || return 0
+    wine_env__packages || return 1
+    wine_env__mode
+    [ "$WINE_I386" = qemu ] || return 0
+    export WINE_IN_NAMESPACE=1
+    exec unshare --user --map-root-user --mount -- bash "$WINE_ENV_ROOT/scripts/wine-env.sh" --enter bash "$@"
+}
+
+# Installs what is missing and sets WINE_BITS, WINELOADER and WINE (the loader to start programs with), and WINE64,
+# the 64-bit loader for Wine's own tools and desktop where 32-bit programs are emulated (else WINE).
+wine_env_install() {
+    wine_env__packages || return 1
+    wine_env__mode
+    if wine_env__runs32; then
         WINE_BITS=32
         WINELOADER=/usr/lib/wine/wine
-        read -ra want <<<"$(wine_env__missing g++-mingw-w64-i686-posix libz-mingw-w64-dev)"
+        WINE64=$WINELOADER
+        [ "$WINE_I386" != qemu ] || WINE64=/usr/lib/wine/wine64
     else
-        # wine32's loader is a 32-bit Linux program; this kernel will not start it.
+        [ "$WINE_I386" != qemu ] || echo "wine-env: call wine_env_namespace first: 32-bit programs need it" >&2
         WINE_BITS=64
         WINELOADER=/usr/lib/wine/wine64
-        read -ra want <<<"$(wine_env__missing wine64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev)"
+        WINE64=$WINELOADER
+        local want=()
+        read -ra want <<<"$(wine_env__missing g++-mingw-w64-x86-64-posix)"
+        [ ${#want[@]} -eq 0 ] || wine_env__apt "${want[@]}" || return 1
     fi
-    [ ${#want[@]} -eq 0 ] || wine_env__apt "${want[@]}" || return 1
     if ! "$WINELOADER" --version >/dev/null 2>&1; then
         echo "wine-env: neither the 32-bit nor the 64-bit Wine loader runs on this machine" >&2
         return 1
     fi
     WINE=$WINELOADER
-    export WINE_BITS WINELOADER WINE
+    export WINE_BITS WINELOADER WINE WINE64
+}
+
+# One line for a summary: which build the suites run here.
+wine_env_describe() {
+    wine_env__mode
+    case $WINE_I386 in
+    native) echo "Wine ran the shipped i686 build" ;;
+    qemu) echo "Wine ran the shipped i686 build (32-bit Wine under $("$WINE_QEMU" --version | head -1 |
+        sed 's/ (.*//'), private namespace)" ;;
+    *) echo "WARNING: the 64-bit copy was tested, not what ships (this machine runs no 32-bit Windows programs)" ;;
+    esac
 }
 
 # The Windows form of a Unix path through Wine's Z: drive (the whole Unix file system).
@@ -95,8 +253,18 @@ wine_win_path() {
 }
 
 # Runs a Windows program (or a Wine builtin such as reg) in the prefix; gives up after WINE_ENV_TIMEOUT seconds.
+# Wine's own tools run on WINE64 (native where our programs are emulated); reg then works on the 32-bit view, the
+# one our programs see, unless told otherwise.
 wine_run() {
-    timeout --kill-after=5 "$WINE_ENV_TIMEOUT" "$WINE" "$@"
+    local loader=$WINE
+    case $1 in
+    reg)
+        loader=$WINE64
+        [ "$WINE64" = "$WINE" ] || [[ " $* " == *" /reg:"* ]] || set -- "$@" /reg:32
+        ;;
+    wineboot | regedit) loader=$WINE64 ;;
+    esac
+    timeout --kill-after=5 "$WINE_ENV_TIMEOUT" "$loader" "$@"
 }
 
 # The registry view of the product's programs: a 32-bit program in a 64-bit prefix sees the 32-bit view.
@@ -207,7 +375,7 @@ wine_wait_window() {
 # runs on the screen). WINE_DESKTOP_PID is the starting process; the output is added to the file WINE_DESKTOP_LOG
 # (default: none).
 wine_desktop() { # program, arguments...
-    "$WINE" explorer /desktop=shot,800x600 "$@" >>"${WINE_DESKTOP_LOG:-/dev/null}" 2>&1 &
+    "$WINE64" explorer /desktop=shot,800x600 "$@" >>"${WINE_DESKTOP_LOG:-/dev/null}" 2>&1 &
     WINE_DESKTOP_PID=$!
 }
 
@@ -376,12 +544,25 @@ wine_suite() {
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     set -euo pipefail
-    if [ "${1:-}" = --arch ]; then
-        wine_env_install >&2
-        [ "$WINE_BITS" = 32 ] && echo i686 || echo x86_64
+    case ${1:-} in
+    --arch)
+        wine_env__packages >&2
+        wine_env__mode >&2
+        [ "$WINE_I386" = none ] && echo x86_64 || echo i686
         exit
-    fi
-    [ $# -eq 1 ] || { echo "Usage: $0 DIR | --arch" >&2; exit 2; }
+        ;;
+    --describe)
+        wine_env_describe
+        exit
+        ;;
+    --enter)
+        shift
+        [ -n "${WINE_QEMU:-}" ] || { echo "wine-env: --enter without WINE_QEMU" >&2; exit 2; }
+        wine_env__register || { echo "wine-env: cannot register qemu-i386 in this namespace" >&2; exit 1; }
+        exec "$@"
+        ;;
+    esac
+    [ $# -eq 1 ] || { echo "Usage: $0 DIR | --arch | --describe" >&2; exit 2; }
     wine_env_install
     wine_env_create "$1"
     wine_env_stop

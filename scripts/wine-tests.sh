@@ -12,6 +12,12 @@
 set -uo pipefail
 [ $# -eq 2 ] || { echo "Usage: $0 NATIVE_BUILD WINE_PROGRAMS" >&2; exit 2; }
 repo=$(realpath "$(dirname "$0")/..")
+# shellcheck source-path=SCRIPTDIR source=wine-env.sh
+source "$repo/scripts/wine-env.sh"
+# One namespace for every suite where 32-bit programs run under qemu.
+wine_env_namespace "$0" "$@" || { echo "wine-tests: cannot prepare the 32-bit Wine" >&2; exit 1; }
+built=$(wine_env_describe)
+echo "$built"
 native=$(realpath -m "$1")
 programs=$(realpath -m "$2")
 
@@ -45,5 +51,6 @@ suite "installer wizard" "$repo/tests/wine/run-installer.sh"
 suite "maker" "$repo/tests/wine/run-maker.sh"
 suite "live wallpaper host" "$repo/tests/live/run-live.sh"
 echo "Screenshots: $programs/wine-installer/shots, $programs/wine-maker/work/shots"
+echo "$built"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

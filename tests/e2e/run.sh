@@ -13,6 +13,7 @@ set -uo pipefail
 
 # shellcheck source-path=SCRIPTDIR source=../../scripts/wine-env.sh
 source "$(dirname "$0")/../../scripts/wine-env.sh"
+wine_env_namespace "$0" "$@" || wine_abort "cannot prepare the 32-bit Wine"
 wine_suite_args "$@"
 
 builder=$native/tools/builder/tessary-build

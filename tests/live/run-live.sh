@@ -16,6 +16,7 @@ fi
 
 # shellcheck source-path=SCRIPTDIR source=../../scripts/wine-env.sh
 source "$(dirname "$0")/../../scripts/wine-env.sh"
+wine_env_namespace "$0" "$@" || wine_abort "cannot prepare the 32-bit Wine"
 wine_suite_args "$@"
 wine_env_install || wine_abort "Wine could not be installed"
 runtime_arch=x86

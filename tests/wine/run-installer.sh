@@ -12,6 +12,7 @@
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR source=../../scripts/wine-env.sh
 source "$(dirname "$0")/../../scripts/wine-env.sh"
+wine_env_namespace "$0" "$@" || wine_abort "cannot prepare the 32-bit Wine"
 wine_suite_args "$@"
 stub=$programs/installer/installer.exe
 [ -f "$stub" ] || wine_abort "no $stub (make wine-programs)"

@@ -11,6 +11,7 @@
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR source=../../scripts/wine-env.sh
 source "$(dirname "$0")/../../scripts/wine-env.sh"
+wine_env_namespace "$0" "$@" || wine_abort "cannot prepare the 32-bit Wine"
 wine_suite_args "$@"
 [ -f "$programs/maker/Tessary.exe" ] || wine_abort "no $programs/maker/Tessary.exe (make wine-programs)"
 env_dir=$programs/wine-maker
