@@ -78,9 +78,38 @@ register_desktop() {
         wine_run reg add "$class_key\\InprocServer32" /ve /d "$server" /f "$view" >/dev/null &&
         wine_run reg add "$class_key\\InprocServer32" /v ThreadingModel /d Apartment /f "$view" >/dev/null
 }
-use_fake_desktop() { register_desktop 'C:\tessary-test\fake-desktop.dll' || wine_abort "cannot register the stand-in"; }
-use_stock_desktop() { register_desktop "$stock_server" || wine_abort "cannot register Wine's own object again"; }
-use_no_desktop() { wine_run reg delete "$class_key" /f "$view" >/dev/null || wine_abort "cannot remove the class"; }
+use_fake_desktop() {
+    restore_desktop64
+    register_desktop 'C:\tessary-test\fake-desktop.dll' || wine_abort "cannot register the stand-in"
+}
+use_stock_desktop() {
+    restore_desktop64
+    register_desktop "$stock_server" || wine_abort "cannot register Wine's own object again"
+}
+# In a WoW64 prefix the class is in both registry views, and a 32-bit program that finds it only in the 64-bit one
+# is told REGDB_E_KEYMISSING: none registered means neither view.
+stock_server64=""
+[ "$view" != /reg:32 ] ||
+    stock_server64=$(wine_run reg query "$class_key\\InprocServer32" /ve /reg:64 2>/dev/null |
+        tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')
+desktop64_removed=0
+use_no_desktop() {
+    wine_run reg delete "$class_key" /f "$view" >/dev/null || wine_abort "cannot remove the class"
+    if [ -n "$stock_server64" ]; then
+        wine_run reg delete "$class_key" /f /reg:64 >/dev/null || wine_abort "cannot remove the 64-bit class"
+        desktop64_removed=1
+    fi
+}
+# The 64-bit view's class as Wine had it, after use_no_desktop.
+restore_desktop64() {
+    [ "$desktop64_removed" = 1 ] || return 0
+    {
+        wine_run reg add "$class_key" /ve /d ActiveDesktop /f /reg:64 >/dev/null &&
+            wine_run reg add "$class_key\\InprocServer32" /ve /d "$stock_server64" /f /reg:64 >/dev/null &&
+            wine_run reg add "$class_key\\InprocServer32" /v ThreadingModel /d Apartment /f /reg:64 >/dev/null
+    } || wine_abort "cannot register Wine's own 64-bit object again"
+    desktop64_removed=0
+}
 
 # ---------------------------------------------------------------------------------------------------------------
 # Installers and how to check what they did.
@@ -257,7 +286,7 @@ test_failures() {
         wine_begin "damaged installer: cut in half"
         damaged=$work/installers/truncated.exe
         # The program itself whole, or Windows would not start it; the package after it cut in half.
-        stub_size=$(stat -c %s "$stub")
+        stub_size=$(stat -L -c %s "$stub")
         head -c $((stub_size + ($(stat -c %s "$movie_installer") - stub_size) / 2)) "$movie_installer" >"$damaged"
         run_silent "$damaged"
         check_exit_code 1

@@ -70,7 +70,12 @@ wait_for() { # pattern, seconds: waits until the call log has a line matching it
     return 1
 }
 line_of() { grep -nE "$1" "$log" | head -1 | cut -d: -f1; }
-start_shell() { "$WINE" "$shell_exe" "$1" >/dev/null 2>&1 & sleep 2; }
+# Ready once its desktop window is on the screen (an emulated start takes seconds on a busy machine).
+start_shell() {
+    "$WINE" "$shell_exe" "$1" >/dev/null 2>&1 &
+    wine_wait_window '^Program Manager$' 60 >/dev/null
+    sleep 0.5
+}
 stop_shell() { wine_run "$shell_exe" quit >/dev/null 2>&1; }
 start_host() { "$WINE" "$host_exe" >>"$work/host.log" 2>&1 & host_pid=$!; }
 
