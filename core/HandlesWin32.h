@@ -1,7 +1,7 @@
 // Every owner of a Win32 resource, for every part of the program: kernel handles, registry keys, modules, windows,
-// GDI objects and device contexts, menus, icons, hooks, COM pointers and the COM apartment. One owner per resource, closed
-// on every way out. Here in core, the lowest folder, so that the toolkit, the installer and the live host can all
-// use them.
+// GDI objects and device contexts, menus, icons, hooks, COM pointers and the COM apartment. One owner per resource,
+// closed on every way out. Here in core, the lowest folder, so that the toolkit, the installer and the live host can
+// all use them.
 #pragma once
 
 #include <windows.h>
