@@ -15,9 +15,9 @@
 
 namespace tessary {
 
-// What the window needs of the machine beyond the toolkit; tests put recording stand-ins in.
 class IInstallServices;
 
+// What the window needs of the machine beyond the toolkit; tests put recording stand-ins in.
 class IInstallerPlatform {
 public:
     virtual ~IInstallerPlatform() = default;
@@ -34,9 +34,9 @@ inline constexpr const char* ConfirmExitMessage =
     "Setup is not complete. If you exit now, the screensaver will not be installed.\r\n\r\n"
     "You may run Setup again at another time to complete the installation.\r\n\r\n"
     "Exit Setup?";
-// The finish page after an install that failed and was taken back.
 // The finish page's first sentence when the live wallpaper decides what it says next.
 inline constexpr const char* FinishedInfo = "Setup has finished installing the wallpaper on your computer.";
+// The finish page after an install that failed and was taken back.
 inline constexpr const char* FailedCaption = "The wallpaper was not installed";
 inline constexpr const char* FailedInfo = "Setup could not install the wallpaper and has removed the files it had "
                                           "written. You may run Setup again at another time.";
@@ -92,9 +92,9 @@ public:
     void TimerTimer();
     void FinishBtnClick();
     void ConfirmExit();
-    // The finish page saying that nothing was installed, with Finish as the way out.
     // The install into the documents folder, with its failure if it has one.
     TStatus Install(IInstallServices& services);
+    // The finish page saying that nothing was installed, with Finish as the way out.
     void ShowFailurePage();
 
     static std::string ColorToHtmlHex(TColor color);
