@@ -2,15 +2,17 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 
+#include "support/Timing.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <malloc.h>
 #include <map>
 
 using namespace tessary;
+using namespace tessary::test;
 
 // What a reader finds for a section and key in a settings text; "<none>" is the fallback.
 TEST(IniReader, FindsValuesAsWrittenOrLaterOverridden) {
@@ -108,16 +110,7 @@ TEST(IniReader, ManyKeysReadAboutAsQuicklyAsThroughAMap) {
     for (int i = 0; i < count; ++i) {
         text += name(i) + "=" + std::to_string(i) + "\r\n";
     }
-    const auto seconds = [](auto&& f) {
-        double best = 1e9;
-        for (int i = 0; i < 3; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            f();
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return best;
-    };
-    const double map = seconds([&] {
+    const double map = BestSeconds(3, [&] {
         TStringList lines;
         lines.SetText(text);
         std::map<std::string, std::string> values;
@@ -133,7 +126,7 @@ TEST(IniReader, ManyKeysReadAboutAsQuicklyAsThroughAMap) {
         }
         ASSERT_EQ(found, count);
     });
-    const double ini = seconds([&] {
+    const double ini = BestSeconds(3, [&] {
         const TIniReader reader(text);
         int found = 0;
         for (int i = 0; i < count; ++i) {
