@@ -66,11 +66,11 @@ TInstallerForm::TInstallerForm(TApplication& application, IInstallerPlatform& pl
     InfoLabel.SetCaption(
         "This will install the wallpaper on your computer. Click Next to continue, or Cancel to exit setup.");
     Place(InfoNextBtn, 331, 274, 75, 25);
-    InfoNextBtn.SetCaption("Next >");
+    InfoNextBtn.SetCaption("&Next >");
     InfoNextBtn.SetDefault(true);
     InfoNextBtn.OnClick = [this] { InfoNextBtnClick(); };
     Place(InfoCancelBtn, 412, 274, 75, 25);
-    InfoCancelBtn.SetCaption("Cancel");
+    InfoCancelBtn.SetCaption("&Cancel");
     InfoCancelBtn.SetCancel(true);
     InfoCancelBtn.OnClick = [this] { InfoCancelBtnClick(); };
 
@@ -79,19 +79,19 @@ TInstallerForm::TInstallerForm(TApplication& application, IInstallerPlatform& pl
     LicenseLabel.SetCaption("Please read the license of this agreement. You must accept the terms of this agreement "
                             "before continuing with the installation.");
     Place(LicenseCheckBox, 3, 247, 484, 17);
-    LicenseCheckBox.SetCaption("I agree with this agreement.");
+    LicenseCheckBox.SetCaption("I &agree with this agreement.");
     LicenseCheckBox.SetTabStop(true);
     LicenseCheckBox.OnClick = [this] { LicenseCheckBoxClick(); };
     Place(LicenseBackBtn, 250, 274, 75, 25);
-    LicenseBackBtn.SetCaption("< Back");
+    LicenseBackBtn.SetCaption("< &Back");
     LicenseBackBtn.OnClick = [this] { LicenseBackBtnClick(); };
     Place(LicenseNextBtn, 331, 274, 75, 25);
-    LicenseNextBtn.SetCaption("Next >");
+    LicenseNextBtn.SetCaption("&Next >");
     LicenseNextBtn.SetDefault(true);
     LicenseNextBtn.SetEnabled(false);
     LicenseNextBtn.OnClick = [this] { LicenseNextBtnClick(); };
     Place(LicenseCancelBtn, 412, 274, 75, 25);
-    LicenseCancelBtn.SetCaption("Cancel");
+    LicenseCancelBtn.SetCaption("&Cancel");
     LicenseCancelBtn.SetCancel(true);
     LicenseCancelBtn.OnClick = [this] { LicenseCancelBtnClick(); };
     Place(LicenseMemo, 3, 48, 484, 193);
@@ -119,11 +119,11 @@ TInstallerForm::TInstallerForm(TApplication& application, IInstallerPlatform& pl
     CompleteInfoLabel.SetCaption("Setup has finished installing the wallpaper on your computer. You may choose it as "
                                  "your default wallpaper in Desktop Settings of your Windows system.");
     Place(RunCheckBox, 166, 128, 321, 17);
-    RunCheckBox.SetCaption("Open Desktop Settings dialog");
+    RunCheckBox.SetCaption("&Open Desktop Settings dialog");
     RunCheckBox.SetChecked(true);
     RunCheckBox.SetTabStop(true);
     Place(FinishBtn, 412, 274, 75, 25);
-    FinishBtn.SetCaption("Finish");
+    FinishBtn.SetCaption("&Finish");
     FinishBtn.SetDefault(true);
     FinishBtn.OnClick = [this] { FinishBtnClick(); };
 

@@ -131,6 +131,17 @@ char AccessKey(const std::string& caption) {
     return '\0';
 }
 
+std::string VisibleText(const std::string& caption) {
+    std::string text;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) {
+            ++i;
+        }
+        text += caption[i];
+    }
+    return text;
+}
+
 std::unique_ptr<TPeer> TForm::NewPeer(const TControl& windowParent) {
     return MakePeer(*this, windowParent);
 }

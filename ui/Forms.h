@@ -106,6 +106,8 @@ std::string ShortCutText(const TShortCut& shortCut);
 
 // The access key of a caption: the character after its "&", upper case; 0 when it has none ("&&" is an ampersand).
 char AccessKey(const std::string& caption);
+// A caption as the window shows it: without the "&" that marks its access key, "&&" as one ampersand.
+std::string VisibleText(const std::string& caption);
 
 class TMenuItem : public TComponent {
 public:

@@ -65,10 +65,12 @@ TEST_F(Wizard, LayoutOfEveryControl) {
               (std::vector<TTabSheet*>{&f.InfoSheet, &f.LicenseSheet, &f.InstallSheet, &f.FinishSheet}));
     EXPECT_FALSE(f.PageControl.AnyTabVisible());
 
+    // The captions as they show; buttons and check boxes also have access keys.
     struct Row {
         TControl* Control;
         TRect Bounds;
         std::string Caption;
+        char Key = '\0';
     };
     const TFont title{.Name = "Tahoma", .Height = 16, .Bold = true};
     for (const Row& r : std::vector<Row>{
@@ -77,17 +79,17 @@ TEST_F(Wizard, LayoutOfEveryControl) {
              {&f.InfoLabel,
               {166, 72, 321, 33},
               "This will install the wallpaper on your computer. Click Next to continue, or Cancel to exit setup."},
-             {&f.InfoNextBtn, {331, 274, 75, 25}, "Next >"},
-             {&f.InfoCancelBtn, {412, 274, 75, 25}, "Cancel"},
+             {&f.InfoNextBtn, {331, 274, 75, 25}, "Next >", 'N'},
+             {&f.InfoCancelBtn, {412, 274, 75, 25}, "Cancel", 'C'},
              {&f.LicenseLabel,
               {3, 3, 484, 30},
               "Please read the license of this agreement. You must accept the terms of this agreement before "
               "continuing with the installation."},
              {&f.LicenseMemo, {3, 48, 484, 193}, ""},
-             {&f.LicenseCheckBox, {3, 247, 484, 17}, "I agree with this agreement."},
-             {&f.LicenseBackBtn, {250, 274, 75, 25}, "< Back"},
-             {&f.LicenseNextBtn, {331, 274, 75, 25}, "Next >"},
-             {&f.LicenseCancelBtn, {412, 274, 75, 25}, "Cancel"},
+             {&f.LicenseCheckBox, {3, 247, 484, 17}, "I agree with this agreement.", 'A'},
+             {&f.LicenseBackBtn, {250, 274, 75, 25}, "< Back", 'B'},
+             {&f.LicenseNextBtn, {331, 274, 75, 25}, "Next >", 'N'},
+             {&f.LicenseCancelBtn, {412, 274, 75, 25}, "Cancel", 'C'},
              {&f.InstallLabel, {3, 3, 307, 13}, "Please wait while Setup installs the wallpaper on your computer."},
              {&f.ProgressBar, {3, 40, 484, 17}, ""},
              {&f.FinishImage, {0, 0, 160, 300}, ""},
@@ -96,8 +98,8 @@ TEST_F(Wizard, LayoutOfEveryControl) {
               {166, 64, 321, 41},
               "Setup has finished installing the wallpaper on your computer. You may choose it as your default "
               "wallpaper in Desktop Settings of your Windows system."},
-             {&f.RunCheckBox, {166, 128, 321, 17}, "Open Desktop Settings dialog"},
-             {&f.FinishBtn, {412, 274, 75, 25}, "Finish"},
+             {&f.RunCheckBox, {166, 128, 321, 17}, "Open Desktop Settings dialog", 'O'},
+             {&f.FinishBtn, {412, 274, 75, 25}, "Finish", 'F'},
          }) {
         EXPECT_EQ(r.Control->Bounds(), r.Bounds) << r.Caption;
         std::string caption;
@@ -108,7 +110,8 @@ TEST_F(Wizard, LayoutOfEveryControl) {
         } else if (auto* c = dynamic_cast<TCheckBox*>(r.Control)) {
             caption = c->Caption();
         }
-        EXPECT_EQ(caption, r.Caption);
+        EXPECT_EQ(VisibleText(caption), r.Caption);
+        EXPECT_EQ(AccessKey(caption), r.Key) << r.Caption;
     }
     EXPECT_EQ(f.TitleLabel.Font(), title);
     EXPECT_EQ(f.CompleteLabel.Font(), title);
@@ -190,6 +193,30 @@ TEST_F(Wizard, WithLicenceThroughEveryPage) {
     EXPECT_TRUE(h.Dialogs.MessageBoxes.empty());
     // Once the finish page shows, the timer never starts again.
     EXPECT_FALSE(h.FireTimer(f.Timer));
+}
+
+// Alt and the underlined letter, as the dialog manager takes them: only the controls of the page that shows.
+TEST_F(Wizard, AccessKeysWorkThePagesAsTheButtonsDo) {
+    TInstallerForm& f = Start(Licensed());
+    EXPECT_FALSE(h.PressAccessKey(f, 'b'));
+    EXPECT_FALSE(h.PressAccessKey(f, 'a'));
+    ASSERT_TRUE(h.PressAccessKey(f, 'n'));
+    EXPECT_EQ(Page(), &f.LicenseSheet);
+    EXPECT_FALSE(h.PressAccessKey(f, 'n')); // Next waits for the agreement
+    ASSERT_TRUE(h.PressAccessKey(f, 'a'));
+    EXPECT_TRUE(f.LicenseCheckBox.Checked());
+    ASSERT_TRUE(h.PressAccessKey(f, 'b'));
+    EXPECT_EQ(Page(), &f.InfoSheet);
+    ASSERT_TRUE(h.PressAccessKey(f, 'n'));
+    h.Dialogs.AnswerMessageBox(TModalResult::No);
+    ASSERT_TRUE(h.PressAccessKey(f, 'c'));
+    ASSERT_EQ(h.Dialogs.MessageBoxes.size(), 1u);
+    EXPECT_EQ(h.Dialogs.MessageBoxes[0].Text, ConfirmExitMessage);
+    EXPECT_EQ(Page(), &f.LicenseSheet);
+    ASSERT_TRUE(h.PressAccessKey(f, 'n'));
+    EXPECT_EQ(Page(), &f.InstallSheet);
+    // The progress page has no buttons.
+    EXPECT_FALSE(h.PressAccessKey(f, 'c'));
 }
 
 TEST_F(Wizard, WithoutLicenceStraightToTheProgressPage) {

@@ -140,6 +140,35 @@ TEST_F(ToolkitTest, EnterAndEscPressTheButtonsOfThePageThatShows) {
     EXPECT_EQ(form.SecondOkClicks, 1);
 }
 
+TEST_F(ToolkitTest, AccessKeysClickTheButtonOrCheckBoxOfThePageThatShows) {
+    form.Label.SetCaption("&Name");
+    form.CheckBox.SetCaption("I &agree");
+    form.OkBtn.SetCaption("&OK");
+    form.CancelBtn.SetCaption("&Cancel");
+    form.SecondOkBtn.SetCaption("&OK");
+    form.SecondCheckBox.SetCaption("&Second");
+
+    EXPECT_TRUE(h.PressAccessKey(form, 'a'));
+    EXPECT_TRUE(form.CheckBox.Checked());
+    EXPECT_TRUE(h.PressAccessKey(form, 'A'));
+    EXPECT_FALSE(form.CheckBox.Checked());
+    EXPECT_TRUE(h.PressAccessKey(form, 'o'));
+    EXPECT_EQ(form.OkClicks, 1);
+    EXPECT_FALSE(h.PressAccessKey(form, 'n')); // a label's ampersand is only shown
+    EXPECT_FALSE(h.PressAccessKey(form, 's')); // on the page that does not show
+    EXPECT_FALSE(form.SecondCheckBox.Checked());
+    form.CancelBtn.SetEnabled(false);
+    EXPECT_FALSE(h.PressAccessKey(form, 'c'));
+    EXPECT_EQ(form.CancelClicks, 0);
+
+    ASSERT_TRUE(h.SelectTab(form.SecondSheet));
+    EXPECT_TRUE(h.PressAccessKey(form, 'o'));
+    EXPECT_EQ(form.SecondOkClicks, 1);
+    EXPECT_EQ(form.OkClicks, 1);
+    EXPECT_TRUE(h.PressAccessKey(form, 's'));
+    EXPECT_TRUE(form.SecondCheckBox.Checked());
+}
+
 TEST_F(ToolkitTest, ActivePageChangeFiresTheSheetsOnShowOnce) {
     int shown = 0;
     form.SecondSheet.OnShow = [&] { ++shown; };
@@ -323,16 +352,24 @@ public:
     std::vector<TMenuItem*> Chosen;
 };
 
-TEST(Menus, AccessKeyIsTheCharacterAfterASingleAmpersand) {
+TEST(Menus, AccessKeyIsTheCharacterAfterASingleAmpersandWhichDoesNotShow) {
     const struct {
         const char* Caption;
         char Key;
+        const char* Shown;
     } rows[] = {
-        {"&File", 'F'},   {"E&xit", 'X'},          {"&open", 'O'},   {"No key", '\0'},
-        {"A && B", '\0'}, {"Fish && &Chips", 'C'}, {"Ends &", '\0'}, {"", '\0'},
+        {"&File", 'F', "File"},
+        {"E&xit", 'X', "Exit"},
+        {"&open", 'O', "open"},
+        {"No key", '\0', "No key"},
+        {"A && B", '\0', "A & B"},
+        {"Fish && &Chips", 'C', "Fish & Chips"},
+        {"Ends &", '\0', "Ends &"},
+        {"", '\0', ""},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(AccessKey(row.Caption), row.Key) << row.Caption;
+        EXPECT_EQ(VisibleText(row.Caption), row.Shown) << row.Caption;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/SysUtils.h"
 
+#include <cctype>
+
 namespace tessary {
 
 // Controls in tests have no windows.
@@ -221,6 +223,36 @@ bool THeadless::SelectTab(TTabSheet& sheet) {
     }
     Application.HandleEvent([&] { pages.SetActivePage(sheet); });
     return true;
+}
+
+namespace {
+
+// The first control within the parent, in the order they were made, that is clicked for the access key: a button or
+// check box the user can reach. Labels show their ampersands; they have no access keys.
+TControl* AccessKeyControl(const TControl& parent, char key) {
+    for (TControl* child : parent.Controls()) {
+        const std::string* caption = nullptr;
+        if (child->Kind() == TControlKind::Button) {
+            caption = &static_cast<const TButton*>(child)->Caption();
+        } else if (child->Kind() == TControlKind::CheckBox) {
+            caption = &static_cast<const TCheckBox*>(child)->Caption();
+        }
+        if (caption && child->Showing() && child->Enabled() && AccessKey(*caption) == key) {
+            return child;
+        }
+        if (TControl* found = AccessKeyControl(*child, key)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool THeadless::PressAccessKey(TForm& form, char key) {
+    const char wanted = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
+    TControl* control = form.Showing() && wanted != '\0' ? AccessKeyControl(form, wanted) : nullptr;
+    return control && Click(*control);
 }
 
 bool THeadless::PressEnter(TForm& form) {

@@ -120,6 +120,9 @@ public:
     // A key pressed in the form chooses the menu item that has it as its short cut.
     bool PressShortCut(TForm& form, const TShortCut& shortCut);
     bool SelectTab(TTabSheet& sheet);
+    // Alt and a key (or the key alone, away from an edit): the button or check box of the form with that access key
+    // ("&Next >") is clicked, as the dialog manager clicks it; false when no control the user can reach has it.
+    bool PressAccessKey(TForm& form, char key);
     bool PressEnter(TForm& form);
     bool PressEscape(TForm& form);
     // The timer's tick, when it is enabled.

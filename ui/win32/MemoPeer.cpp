@@ -1,5 +1,7 @@
 #include "ui/win32/Peer.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -16,6 +18,16 @@ std::string MemoText(const TStringList& lines) {
         text.resize(text.size() - 2);
     }
     return text;
+}
+
+// Tab moves on from a memo as from any other control: a multi-line edit asks the dialog manager for every key, Tab
+// too, and would keep the focus for good.
+LRESULT CALLBACK MemoSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    LRESULT result = ::DefSubclassProc(window, message, wParam, lParam);
+    if (message == WM_GETDLGCODE && wParam == VK_TAB) {
+        result &= ~(DLGC_WANTTAB | DLGC_WANTALLKEYS);
+    }
+    return result;
 }
 
 class TMemoPeer : public TWin32Peer {
@@ -84,7 +96,10 @@ private:
     }
     // An edit wraps, and keeps its scroll bars, as it was made; its border may change in place.
     DWORD FixedStyles() const override { return ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL; }
-    void Made() override { FitScrollBar(); }
+    void Made() override {
+        ::SetWindowSubclass(FWindow.Get(), MemoSubclassProc, 1, 0);
+        FitScrollBar();
+    }
     // A memo whose scroll bar shows only while its text does not fit shows or hides it now.
     void FitScrollBar();
 
