@@ -151,6 +151,32 @@ test_uninstall_by_hand() {
     wine_check "the uninstall removed the wallpaper's folder" test ! -e "$base/Sea Breeze"
 }
 
+# The keyboard alone: Tab leaves the licence text for the agreement box, and the underlined letters work the finish
+# page's check box and button.
+test_keyboard() {
+    WINE_DESKTOP_LOG=$out/keyboard.log wine_desktop 'C:\sea.exe'
+    first_shot 9-keys-welcome "Sea Breeze Setup Wizard"
+    xdotool key Return
+    shot 9-keys-licence
+    click 240 120 # into the licence text
+    xdotool key Tab space # out of the text to the agreement box, which Space ticks
+    shot 9-keys-agreed
+    xdotool key Return # Next, enabled only by the agreement
+    sleep 4
+    shot 9-keys-warning 0
+    xdotool key Return
+    shot 9-keys-finish
+    wine_check "Tab left the licence text: agreed and installed from the keyboard" \
+        test -s "$base/Sea Breeze/Sea Breeze.htm"
+    xdotool key alt+o # unticks the Display settings box
+    shot 9-keys-unticked
+    xdotool key alt+f
+    programs_end 30
+    wine_check "Alt+F finished" test $? -eq 0
+    wine_check "Alt+O had unticked the Display settings" \
+        test "$(grep -c 'Control_RunDLL desk.cpl' "$out/keyboard.log")" -eq 0
+}
+
 test_failed_install() {
     WINE_DESKTOP_LOG=$out/failed.log wine_desktop 'C:\damaged-entry.exe'
     first_shot 6-before-failure "Broken Reef Setup Wizard"
@@ -176,5 +202,5 @@ test_damaged_installer() {
 
 wine_display_start 800x600 || wine_abort "no X screen"
 echo "screenshots in $shots"
-wine_suite test_silent_install test_hostile_title test_wizard test_cancel test_uninstall_by_hand test_failed_install \
-    test_damaged_installer
+wine_suite test_silent_install test_hostile_title test_wizard test_cancel test_uninstall_by_hand test_keyboard \
+    test_failed_install test_damaged_installer
