@@ -10,8 +10,13 @@ std::optional<TDesktopPlacement> FindDesktopPlacement(IDesktopWindows& windows) 
     windows.AskForWorkerW(progman);
 
     if (windows.FindChild(progman, WorkerWClass)) {
-        // Between the icons and the WorkerW that draws the static wallpaper.
-        return TDesktopPlacement{TDesktopTreeKind::ProgmanChild, progman, windows.FindChild(progman, DefViewClass)};
+        // Between the icons and the WorkerW that draws the static wallpaper. Without the icons' window there is
+        // nothing to go below: a view at the top of Progman's children would cover the icons.
+        const TWindowId icons = windows.FindChild(progman, DefViewClass);
+        if (!icons) {
+            return std::nullopt;
+        }
+        return TDesktopPlacement{TDesktopTreeKind::ProgmanChild, progman, icons};
     }
 
     // The WorkerW that follows, in z-order, the top-level window holding the icons.

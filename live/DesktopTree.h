@@ -41,10 +41,12 @@ enum class TDesktopTreeKind {
 struct TDesktopPlacement {
     TDesktopTreeKind Kind;
     TWindowId Parent;
-    // Our window goes directly below this sibling in z-order; 0 puts it at the top of the parent's children.
+    // Our window goes directly below this sibling in z-order (the icons' window); 0 puts it at the top of the
+    // parent's children, which only the old tree's empty WorkerW allows.
     TWindowId Below;
 };
 
+// None when the tree is not one of the two, among them Progman holding a WorkerW but no icons' window.
 std::optional<TDesktopPlacement> FindDesktopPlacement(IDesktopWindows& windows);
 
 } // namespace tessary::live

@@ -132,17 +132,67 @@ std::vector<TRect> ViewBounds(const TRect& parentOnScreen, const std::vector<TRe
     return views;
 }
 
-bool MonitorCovered(const TRect& monitor, std::size_t monitorIndex, const std::vector<TOtherWindow>& windows) {
-    for (const TOtherWindow& w : windows) {
-        if (w.Maximised && w.Monitor == monitorIndex) {
-            return true;
-        }
-        if (w.Bounds.Left <= monitor.Left && w.Bounds.Top <= monitor.Top && w.Bounds.Right >= monitor.Right &&
-            w.Bounds.Bottom >= monitor.Bottom) {
+bool IsShellWindowClass(std::wstring_view className) {
+    static constexpr std::wstring_view shell[] = {
+        L"Progman",       L"WorkerW", L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd", L"XamlExplorerHostIslandWindow",
+        L"Windows.UI.Core.CoreWindow", L"WindowsDashboard"};
+    for (std::wstring_view name : shell) {
+        if (className == name) {
             return true;
         }
     }
     return false;
+}
+
+std::optional<std::size_t> CoveredMonitor(const std::vector<TRect>& monitors,
+                                          const std::optional<TForegroundWindow>& foreground) {
+    if (!foreground || foreground->Ours || foreground->Minimised || foreground->Cloaked || foreground->ToolWindow ||
+        IsShellWindowClass(foreground->Class) || foreground->Monitor >= monitors.size()) {
+        return std::nullopt;
+    }
+    const TRect& monitor = monitors[foreground->Monitor];
+    const TRect& w = foreground->Bounds;
+    const bool fills =
+        w.Left <= monitor.Left && w.Top <= monitor.Top && w.Right >= monitor.Right && w.Bottom >= monitor.Bottom;
+    if (foreground->Maximised || fills) {
+        return foreground->Monitor;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> PageBackgroundColour(std::string_view html) {
+    // The page is ours (installer/WallpaperPage.cpp): the attribute stands on its body element as written there.
+    static constexpr std::string_view attribute = "<body bgcolor=\"#";
+    const std::size_t at = html.find(attribute);
+    if (at == std::string_view::npos || html.size() < at + attribute.size() + 6) {
+        return std::nullopt;
+    }
+    std::uint32_t rgb = 0;
+    for (char c : html.substr(at + attribute.size(), 6)) {
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        rgb = rgb * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+
+std::optional<std::int64_t> TRecoveryPolicy::Failed(std::int64_t nowMilliseconds) {
+    std::erase_if(FFailures, [&](std::int64_t t) { return nowMilliseconds - t >= WindowMilliseconds; });
+    FFailures.push_back(nowMilliseconds);
+    if (static_cast<int>(FFailures.size()) > Limit) {
+        return std::nullopt;
+    }
+    // 1 s, 4 s, 16 s, 64 s, 256 s: a crash at logon recovers at once, a runtime that keeps failing is left alone.
+    std::int64_t pause = 1000;
+    for (std::size_t i = 1; i < FFailures.size(); ++i) {
+        pause *= 4;
+    }
+    return pause;
 }
 
 } // namespace tessary::live

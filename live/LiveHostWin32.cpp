@@ -1,10 +1,10 @@
 // TessaryLive.exe: shows the installed wallpaper page in WebView2, in one window per monitor placed in the shell's
 // desktop between the icons and the static wallpaper. See live/LiveHost.h for the command line.
-#include "core/ComObjectWin32.h"
 #include "core/HandlesWin32.h"
 #include "live/LiveHost.h"
 #include "live/LiveSystemWin32.h"
 #include "live/WebView2Abi.h"
+#include "live/WebView2Win32.h"
 
 #include <objbase.h>
 #include <shellapi.h>
@@ -23,29 +23,24 @@ namespace {
 
 constexpr UINT_PTR WatchTimer = 1;
 constexpr UINT WatchMilliseconds = 1000;
+// The shell raises or re-creates its wallpaper window on some changes without telling anyone: the order is checked
+// again now and then.
+constexpr UINT_PTR OrderTimer = 2;
+constexpr UINT OrderMilliseconds = 10000;
+// The shell moves its own window after a display change, a little after the change is announced.
+constexpr UINT_PTR DisplayTimer = 3;
+constexpr UINT DisplayMilliseconds = 1500;
+constexpr UINT_PTR RecoverTimer = 4;
+constexpr UINT_PTR EnvironmentTimer = 5;
+// Environment creation is tried this often, a little later each time, before the host gives up for the session.
+constexpr int EnvironmentAttempts = 5;
+constexpr UINT EnvironmentRetryMilliseconds = 2000;
+// A desktop whose shell is running but without the icons' window for this long is not one we can play on.
+constexpr int NoIconsTicks = 10;
+constexpr DWORD LogLimitBytes = 64 * 1024;
 constexpr wchar_t ListenerClass[] = L"TessaryLiveListener";
 constexpr wchar_t ViewClass[] = L"TessaryLiveView";
 constexpr DWORD DwmCloaked = 14; // DWMWA_CLOAKED: hidden by the shell although "visible" (suspended store apps)
-
-// One of WebView2's completion handlers as a COM object that calls a function.
-template <typename I, typename A, typename B> class THandler final : public TComObject<I> {
-public:
-    THandler(const IID& iid, std::function<HRESULT(A, B)> call) : FIid(iid), FCall(std::move(call)) {}
-    HRESULT STDMETHODCALLTYPE Invoke(A a, B b) override { return FCall ? FCall(a, b) : S_OK; }
-
-private:
-    bool Supports(REFIID riid) const override { return IsEqualIID(riid, FIid); }
-
-    const IID& FIid;
-    std::function<HRESULT(A, B)> FCall;
-};
-
-template <typename I, typename A, typename B>
-TComPtr<I> MakeHandler(const IID& iid, std::function<HRESULT(A, B)> call) {
-    TComPtr<I> handler;
-    *handler.Receive() = new THandler<I, A, B>(iid, std::move(call));
-    return handler;
-}
 
 struct TSessionNotification {
     HWND Window = nullptr;
@@ -136,12 +131,18 @@ struct TView {
     HMONITOR Monitor = nullptr;
     TComPtr<ICoreWebView2Controller> Controller;
     TComPtr<ICoreWebView2_3> WebView;
-    bool Paused = false;
+    EventRegistrationToken ProcessFailedToken{};
+    bool Paused = false;     // hidden because it cannot be seen or the user paused it
+    bool Suspended = false;  // the runtime agreed to suspend it
+    bool Suspending = false; // asked, no answer yet
 
     TView() = default;
     TView(const TView&) = delete;
     TView& operator=(const TView&) = delete;
     ~TView() {
+        if (WebView) {
+            WebView->remove_ProcessFailed(ProcessFailedToken);
+        }
         if (Controller) {
             Controller->Close();
         }
@@ -150,40 +151,17 @@ struct TView {
 
 using DwmGetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
 
-// The other programs' windows that could hide our views.
-struct TWindowScan {
-    DwmGetWindowAttributeFn Cloaked = nullptr;
-    std::vector<HMONITOR> Monitors; // one per view
-    std::vector<TOtherWindow> Windows;
-};
-
-BOOL CALLBACK ScanWindow(HWND window, LPARAM param) {
-    auto& scan = *reinterpret_cast<TWindowScan*>(param);
-    DWORD process = 0;
-    ::GetWindowThreadProcessId(window, &process);
-    if (process == ::GetCurrentProcessId() || !::IsWindowVisible(window) || ::IsIconic(window) ||
-        (::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) {
-        return TRUE;
+// The page file's first bytes, enough for its body element.
+std::string PageHead(const std::wstring& path) {
+    TFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string head(16384, '\0');
+    DWORD read = 0;
+    if (!file || !::ReadFile(file.Get(), head.data(), static_cast<DWORD>(head.size()), &read, nullptr)) {
+        read = 0;
     }
-    DWORD cloaked = 0;
-    if (scan.Cloaked && SUCCEEDED(scan.Cloaked(window, DwmCloaked, &cloaked, sizeof cloaked)) && cloaked) {
-        return TRUE;
-    }
-    std::wstring cls = ClassNameOf(window);
-    if (cls == ProgmanClass || cls == WorkerWClass || cls == L"Shell_TrayWnd" || cls == L"Shell_SecondaryTrayWnd") {
-        return TRUE;
-    }
-    RECT bounds;
-    ::GetWindowRect(window, &bounds);
-    HMONITOR monitor = ::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
-    std::size_t index = SIZE_MAX;
-    for (std::size_t i = 0; i < scan.Monitors.size(); ++i) {
-        if (scan.Monitors[i] == monitor) {
-            index = i;
-        }
-    }
-    scan.Windows.push_back({ToRect(bounds), ::IsZoomed(window) != FALSE, index});
-    return TRUE;
+    head.resize(read);
+    return head;
 }
 
 class THost {
@@ -194,26 +172,47 @@ private:
     bool LoadPage();
     void Rebuild();
     void RebuildIfMoved();
+    void ReassertOrder();
     void Relayout();
     void BuildViews();
     void DropViews();
     void ViewReady(unsigned generation, std::size_t index, ICoreWebView2Controller* controller);
     void Watch();
-    void SetPaused(TView& view, bool paused);
+    void SetPaused(unsigned generation, std::size_t index, bool paused);
+    std::optional<TForegroundWindow> Foreground() const;
+    bool CreateEnvironment();
+    void EnvironmentFailed();
+    void ProcessFailed(ProcessFailedKind kind);
+    void Recover();
+    void Log(const std::wstring& line) const;
+    std::int64_t Milliseconds();
+    void Quit(int exitCode);
     LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     static THost* FInstance;
-    std::wstring FBase, FUrl, FScript;
-    TModule FRuntime, FDwm;
+    std::wstring FBase, FUrl, FScript, FUserData;
+    // The page's background colour: our windows show it until the page paints and while a view is hidden.
+    COLORREF FColour = 0;
+    TWebView2Runtime FRuntime;
+    TModule FDwm;
+    TComPtr<ICoreWebView2EnvironmentOptions> FOptions;
     TComPtr<ICoreWebView2Environment> FEnvironment;
     TWindow FControl, FListener;
-    HWND FParent = nullptr;
+    HWND FParent = nullptr, FBelow = nullptr;
     std::vector<std::unique_ptr<TView>> FViews;
     unsigned FGeneration = 0;
     UINT FReloadMessage = 0, FQuitMessage = 0, FTaskbarCreated = 0;
     bool FLocked = false;
     bool FBuilding = false, FRebuildPending = false;
+    int FEnvironmentFailures = 0;
+    int FNoIconsTicks = 0;
+    bool FRecovering = false;
+    TRecoveryPolicy FRecovery;
+    std::int64_t FClock = 0;
+    DWORD FLastTick = ::GetTickCount();
+    int FExitCode = LiveExitOk;
 };
 
 THost* THost::FInstance = nullptr;
@@ -225,13 +224,58 @@ bool THost::LoadPage() {
         return false;
     }
     FUrl = *url;
+    // Never black: without a colour in the page, the desktop's own.
+    FColour = PageBackgroundColour(PageHead(*page)).value_or(::GetSysColor(COLOR_DESKTOP));
     return true;
+}
+
+// Time since the start, past the 49 days after which the system's 32-bit tick count wraps.
+std::int64_t THost::Milliseconds() {
+    const DWORD now = ::GetTickCount();
+    FClock += static_cast<DWORD>(now - FLastTick);
+    FLastTick = now;
+    return FClock;
+}
+
+void THost::Quit(int exitCode) {
+    FExitCode = exitCode;
+    ::PostQuitMessage(exitCode);
+}
+
+// One line with the local time appended to the log in the user-data folder; a log grown past its limit starts over.
+void THost::Log(const std::wstring& line) const {
+    if (FUserData.empty()) {
+        return;
+    }
+    const std::wstring path = FUserData + L"\\TessaryLive.log";
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    const bool tooLarge = ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes) &&
+                          (attributes.nFileSizeHigh != 0 || attributes.nFileSizeLow > LogLimitBytes);
+    TFileHandle file(::CreateFileW(path.c_str(), tooLarge ? GENERIC_WRITE : FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                   tooLarge ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        return;
+    }
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    wchar_t stamp[32];
+    ::wsprintfW(stamp, L"%04u-%02u-%02u %02u:%02u:%02u ", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                now.wSecond);
+    const std::wstring text = stamp + line + L"\r\n";
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                            nullptr, nullptr);
+    std::string utf8(bytes > 0 ? bytes : 0, '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(), bytes, nullptr,
+                          nullptr);
+    DWORD written = 0;
+    ::WriteFile(file.Get(), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
 }
 
 void THost::DropViews() {
     ++FGeneration; // answers still on their way are for windows that are gone
     FViews.clear();
     FParent = nullptr;
+    FBelow = nullptr;
 }
 
 void THost::Rebuild() {
@@ -255,6 +299,25 @@ void THost::RebuildIfMoved() {
     std::optional<TDesktopPlacement> placement = FindDesktopPlacement(shell);
     if (!placement || FViews.empty() || reinterpret_cast<HWND>(placement->Parent) != FParent) {
         Rebuild();
+    }
+}
+
+// The shell raises or re-creates its wallpaper window on a wallpaper, theme or slideshow change: our views go back
+// directly below the icons (or are built again in the new window).
+void THost::ReassertOrder() {
+    if (FBuilding || FViews.empty()) {
+        return;
+    }
+    TDesktopWindowsWin32 shell;
+    std::optional<TDesktopPlacement> placement = FindDesktopPlacement(shell);
+    if (!placement || reinterpret_cast<HWND>(placement->Parent) != FParent) {
+        Rebuild();
+        return;
+    }
+    FBelow = reinterpret_cast<HWND>(placement->Below);
+    for (const auto& view : FViews) {
+        ::SetWindowPos(view->Window.Get(), FBelow ? FBelow : HWND_TOP, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 }
 
@@ -294,9 +357,18 @@ void THost::BuildViews() {
     TDesktopWindowsWin32 shell;
     std::optional<TDesktopPlacement> placement = FindDesktopPlacement(shell);
     if (!placement) {
-        return; // the watch timer tries again: the shell may still be starting
+        // The watch timer tries again: the shell may still be starting. A running shell whose desktop never shows
+        // the icons' window is not one to play on.
+        FNoIconsTicks = shell.FindTopLevel(ProgmanClass) ? FNoIconsTicks + 1 : 0;
+        if (FNoIconsTicks >= NoIconsTicks) {
+            Log(L"The desktop has no window for the icons: no place for the wallpaper.");
+            Quit(LiveExitNoDesktop);
+        }
+        return;
     }
+    FNoIconsTicks = 0;
     FParent = reinterpret_cast<HWND>(placement->Parent);
+    FBelow = reinterpret_cast<HWND>(placement->Below);
     POINT origin{0, 0};
     ::ClientToScreen(FParent, &origin);
     std::vector<TMonitor> monitors = Monitors();
@@ -313,18 +385,20 @@ void THost::BuildViews() {
         const TRect& b = bounds[i];
         // In Progman's own tree the desktop is composed from layered children: an ordinary child is not drawn.
         bool layered = placement->Kind == TDesktopTreeKind::ProgmanChild;
-        view->Window = TWindow(::CreateWindowExW(WS_EX_NOACTIVATE | (layered ? WS_EX_LAYERED : 0), ViewClass, L"",
-                                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, b.Left,
-                                                 b.Top, b.Right - b.Left, b.Bottom - b.Top, FParent, nullptr,
-                                                 ::GetModuleHandleW(nullptr), nullptr));
+        // Never a target for input: with the icons' window layered above it, clicks on the empty desktop would
+        // otherwise land in the page (focus, the desktop menu lost, the overlay link opening a window).
+        view->Window = TWindow(::CreateWindowExW(
+            WS_EX_NOACTIVATE | WS_EX_TRANSPARENT | (layered ? WS_EX_LAYERED : 0), ViewClass, L"",
+            WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, b.Left, b.Top, b.Right - b.Left,
+            b.Bottom - b.Top, FParent, nullptr, ::GetModuleHandleW(nullptr), nullptr));
         if (view->Window && layered) {
             ::SetLayeredWindowAttributes(view->Window.Get(), 0, 255, LWA_ALPHA);
         }
         if (!view->Window) {
             continue;
         }
-        HWND below = placement->Below ? reinterpret_cast<HWND>(placement->Below) : HWND_TOP;
-        ::SetWindowPos(view->Window.Get(), below, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ::SetWindowPos(view->Window.Get(), FBelow ? FBelow : HWND_TOP, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         HWND window = view->Window.Get();
         FViews.push_back(std::move(view));
         std::size_t index = FViews.size() - 1;
@@ -352,6 +426,13 @@ void THost::ViewReady(unsigned generation, std::size_t index, ICoreWebView2Contr
     RECT client{};
     ::GetClientRect(view.Window.Get(), &client);
     controller->put_Bounds(client);
+    // Until the page paints, and wherever it paints nothing, the page's colour rather than white.
+    TComPtr<ICoreWebView2Controller2> controller2;
+    if (SUCCEEDED(controller->QueryInterface(IID_ICoreWebView2Controller2, controller2.ReceiveVoid())) &&
+        controller2) {
+        controller2->put_DefaultBackgroundColor(
+            {255, GetRValue(FColour), GetGValue(FColour), GetBValue(FColour)});
+    }
     controller->put_IsVisible(TRUE);
 
     TComPtr<ICoreWebView2> core;
@@ -362,6 +443,18 @@ void THost::ViewReady(unsigned generation, std::size_t index, ICoreWebView2Contr
     if (FAILED(core->QueryInterface(IID_ICoreWebView2_3, view.WebView.ReceiveVoid())) || !view.WebView) {
         return;
     }
+    auto failed = MakeHandler<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
+                              ICoreWebView2ProcessFailedEventArgs*>(
+        IID_ICoreWebView2ProcessFailedEventHandler,
+        [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+            ProcessFailedKind kind = UnknownProcessExited;
+            if (args) {
+                args->get_ProcessFailedKind(&kind);
+            }
+            ProcessFailed(kind);
+            return S_OK;
+        });
+    view.WebView->add_ProcessFailed(failed.Get(), &view.ProcessFailedToken);
     // The mapping and the script come before the first navigation, so the page's first request already uses them.
     view.WebView->SetVirtualHostNameToFolderMapping(VirtualHost, FBase.c_str(), AccessAllow);
     auto added = MakeHandler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>(
@@ -375,21 +468,76 @@ void THost::ViewReady(unsigned generation, std::size_t index, ICoreWebView2Contr
     view.WebView->AddScriptToExecuteOnDocumentCreated(FScript.c_str(), added.Get());
 }
 
-void THost::SetPaused(TView& view, bool paused) {
-    if (view.Paused == paused || !view.Controller || !view.WebView) {
+// Hidden first (the page's player stops on hide, and suspending needs it), then suspended. The runtime may refuse
+// (while sound plays, for one): the view stays hidden and the next watch tick asks again.
+void THost::SetPaused(unsigned generation, std::size_t index, bool paused) {
+    TView& view = *FViews[index];
+    if (!view.Controller || !view.WebView) {
         return;
     }
-    view.Paused = paused;
-    if (paused) {
-        // Suspending needs the view hidden first.
-        view.Controller->put_IsVisible(FALSE);
-        auto done = MakeHandler<ICoreWebView2TrySuspendCompletedHandler, HRESULT, BOOL>(
-            IID_ICoreWebView2TrySuspendCompletedHandler, nullptr);
-        view.WebView->TrySuspend(done.Get());
-    } else {
-        view.WebView->Resume();
-        view.Controller->put_IsVisible(TRUE);
+    if (!paused) {
+        if (view.Paused) {
+            view.Paused = false;
+            if (view.Suspended || view.Suspending) {
+                view.WebView->Resume();
+                view.Suspended = view.Suspending = false;
+            }
+            view.Controller->put_IsVisible(TRUE);
+        }
+        return;
     }
+    if (!view.Paused) {
+        view.Paused = true;
+        view.Controller->put_IsVisible(FALSE);
+    }
+    if (view.Suspended || view.Suspending) {
+        return;
+    }
+    view.Suspending = true;
+    auto done = MakeHandler<ICoreWebView2TrySuspendCompletedHandler, HRESULT, BOOL>(
+        IID_ICoreWebView2TrySuspendCompletedHandler, [this, generation, index](HRESULT result, BOOL suspended) {
+            if (generation != FGeneration || index >= FViews.size() || !FViews[index]->Suspending) {
+                return S_OK; // resumed (or rebuilt) meanwhile
+            }
+            FViews[index]->Suspending = false;
+            FViews[index]->Suspended = SUCCEEDED(result) && suspended;
+            return S_OK;
+        });
+    if (FAILED(view.WebView->TrySuspend(done.Get()))) {
+        view.Suspending = false;
+    }
+}
+
+std::optional<TForegroundWindow> THost::Foreground() const {
+    HWND window = ::GetForegroundWindow();
+    if (!window) {
+        return std::nullopt;
+    }
+    TForegroundWindow foreground;
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    foreground.Ours = process == ::GetCurrentProcessId();
+    foreground.Class = ClassNameOf(window);
+    RECT bounds{};
+    ::GetWindowRect(window, &bounds);
+    foreground.Bounds = ToRect(bounds);
+    foreground.Maximised = ::IsZoomed(window) != FALSE;
+    foreground.Minimised = ::IsIconic(window) || !::IsWindowVisible(window);
+    foreground.ToolWindow = (::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
+    auto cloakedAttribute = FDwm ? reinterpret_cast<DwmGetWindowAttributeFn>(reinterpret_cast<void (*)()>(
+                                       ::GetProcAddress(FDwm.Get(), "DwmGetWindowAttribute")))
+                                 : nullptr;
+    DWORD cloaked = 0;
+    foreground.Cloaked = cloakedAttribute &&
+                         SUCCEEDED(cloakedAttribute(window, DwmCloaked, &cloaked, sizeof cloaked)) && cloaked;
+    HMONITOR monitor = ::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+    foreground.Monitor = SIZE_MAX;
+    for (std::size_t i = 0; i < FViews.size(); ++i) {
+        if (FViews[i]->Monitor == monitor) {
+            foreground.Monitor = i;
+        }
+    }
+    return foreground;
 }
 
 void THost::Watch() {
@@ -401,27 +549,82 @@ void THost::Watch() {
     }
     if (FViews.empty() || FRebuildPending) {
         FRebuildPending = false;
-        RebuildIfMoved();
+        if (!FRecovering) {
+            RebuildIfMoved();
+        }
         return;
     }
-
-    TWindowScan scan;
-    scan.Cloaked = FDwm ? reinterpret_cast<DwmGetWindowAttributeFn>(
-                              reinterpret_cast<void (*)()>(::GetProcAddress(FDwm.Get(), "DwmGetWindowAttribute")))
-                        : nullptr;
+    std::vector<TRect> monitors;
     for (const auto& view : FViews) {
-        scan.Monitors.push_back(view->Monitor);
-    }
-    ::EnumWindows(ScanWindow, reinterpret_cast<LPARAM>(&scan));
-
-    for (std::size_t i = 0; i < FViews.size(); ++i) {
         MONITORINFO info{};
         info.cbSize = sizeof info;
-        if (!::GetMonitorInfoW(FViews[i]->Monitor, &info)) {
-            continue;
-        }
-        SetPaused(*FViews[i], FLocked || MonitorCovered(ToRect(info.rcMonitor), i, scan.Windows));
+        monitors.push_back(::GetMonitorInfoW(view->Monitor, &info) ? ToRect(info.rcMonitor) : TRect{});
     }
+    const std::optional<std::size_t> covered = CoveredMonitor(monitors, Foreground());
+    const unsigned generation = FGeneration;
+    for (std::size_t i = 0; i < FViews.size() && generation == FGeneration; ++i) {
+        SetPaused(generation, i, FLocked || covered == i);
+    }
+}
+
+bool THost::CreateEnvironment() {
+    auto created =
+        MakeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT, ICoreWebView2Environment*>(
+            IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+            [this](HRESULT result, ICoreWebView2Environment* environment) {
+                if (FAILED(result) || !environment) {
+                    EnvironmentFailed();
+                    return S_OK;
+                }
+                FEnvironmentFailures = 0;
+                environment->AddRef();
+                *FEnvironment.Receive() = environment;
+                Rebuild();
+                return S_OK;
+            });
+    if (FAILED(FRuntime.CreateEnvironment(FUserData, FOptions.Get(), created.Get()))) {
+        EnvironmentFailed();
+        return false;
+    }
+    return true;
+}
+
+// A failure at logon may pass (the runtime updating, the profile busy): tried again a little later each time.
+void THost::EnvironmentFailed() {
+    ++FEnvironmentFailures;
+    Log(L"The browser could not be started (attempt " + std::to_wstring(FEnvironmentFailures) + L").");
+    if (FEnvironmentFailures >= EnvironmentAttempts) {
+        Quit(LiveExitNoRuntime);
+        return;
+    }
+    ::SetTimer(FListener.Get(), EnvironmentTimer, EnvironmentRetryMilliseconds * FEnvironmentFailures, nullptr);
+}
+
+// A crashed browser or renderer leaves the views blank and the environment possibly dead: both are made anew after
+// a pause, and a runtime that keeps failing is left alone for the session.
+void THost::ProcessFailed(ProcessFailedKind kind) {
+    if (FRecovering) {
+        return; // the other views of the same failure
+    }
+    const std::optional<std::int64_t> pause = FRecovery.Failed(Milliseconds());
+    if (!pause) {
+        Log(L"The browser failed again (kind " + std::to_wstring(kind) + L"): giving up until the next logon.");
+        DropViews();
+        FEnvironment.Close();
+        Quit(LiveExitNoRuntime);
+        return;
+    }
+    Log(L"The browser failed (kind " + std::to_wstring(kind) + L"): starting again in " +
+        std::to_wstring(*pause / 1000) + L" s.");
+    FRecovering = true;
+    ::SetTimer(FListener.Get(), RecoverTimer, static_cast<UINT>(*pause), nullptr);
+}
+
+void THost::Recover() {
+    FRecovering = false;
+    DropViews();
+    FEnvironment.Close();
+    CreateEnvironment();
 }
 
 LRESULT CALLBACK THost::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -431,20 +634,34 @@ LRESULT CALLBACK THost::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
+// The view's own window: painted in the page's colour, never black, wherever the browser does not paint.
+LRESULT CALLBACK THost::ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ERASEBKGND && FInstance) {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        RECT client;
+        ::GetClientRect(window, &client);
+        ::SetDCBrushColor(dc, FInstance->FColour);
+        ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+        return 1;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
 LRESULT THost::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == FQuitMessage && FQuitMessage) {
-        ::PostQuitMessage(LiveExitOk);
+        Quit(LiveExitOk);
         return 0;
     }
     if (message == FReloadMessage && FReloadMessage) {
         if (!LoadPage()) {
-            ::PostQuitMessage(LiveExitOk); // the wallpaper was uninstalled
+            Quit(LiveExitOk); // the wallpaper was uninstalled
             return 0;
         }
         for (auto& view : FViews) {
             if (view->WebView) {
                 view->WebView->Navigate(FUrl.c_str());
             }
+            ::InvalidateRect(view->Window.Get(), nullptr, TRUE); // the new page's colour
         }
         return 0;
     }
@@ -456,6 +673,16 @@ LRESULT THost::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_DISPLAYCHANGE:
         Relayout();
+        ::SetTimer(FListener.Get(), DisplayTimer, DisplayMilliseconds, nullptr);
+        return 0;
+    case WM_SETTINGCHANGE:
+        if (wParam == SPI_SETDESKWALLPAPER) {
+            ReassertOrder();
+        }
+        return 0;
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+        ReassertOrder();
         return 0;
     case WM_WTSSESSION_CHANGE:
         if (wParam == WTS_SESSION_LOCK || wParam == WTS_SESSION_UNLOCK) {
@@ -464,8 +691,27 @@ LRESULT THost::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_TIMER:
-        if (wParam == WatchTimer) {
+        switch (wParam) {
+        case WatchTimer:
             Watch();
+            break;
+        case OrderTimer:
+            ReassertOrder();
+            break;
+        case DisplayTimer:
+            ::KillTimer(window, DisplayTimer);
+            Relayout(); // the shell has moved its window by now
+            break;
+        case RecoverTimer:
+            ::KillTimer(window, RecoverTimer);
+            Recover();
+            break;
+        case EnvironmentTimer:
+            ::KillTimer(window, EnvironmentTimer);
+            CreateEnvironment();
+            break;
+        default:
+            break;
         }
         return 0;
     default:
@@ -478,21 +724,13 @@ int THost::Run() {
     if (!LoadPage()) {
         return LiveExitOk; // nothing installed to show
     }
-    TRuntimeSystemWin32 system;
-    std::optional<TRuntimeDll> dll = FindRuntimeDll(system, RuntimeArch());
-    if (!dll) {
-        return LiveExitNoRuntime;
-    }
-    // Its own folder first for the DLLs it loads in turn.
-    FRuntime = TModule(::LoadLibraryExW(dll->Path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-    auto create = FRuntime ? reinterpret_cast<CreateEnvironmentInternalFn>(
-                                 reinterpret_cast<void (*)()>(::GetProcAddress(FRuntime.Get(), RuntimeEntryPoint)))
-                           : nullptr;
-    if (!create) {
+    if (!FRuntime.Load()) {
         return LiveExitNoRuntime;
     }
     FScript = BootstrapScript();
     FDwm = TModule(::LoadLibraryW(L"dwmapi.dll"));
+    FUserData = UserDataFolder();
+    FOptions = MakeEnvironmentOptions(AutoplayArguments);
 
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
     WNDCLASSW windowClass{};
@@ -502,9 +740,8 @@ int THost::Run() {
     ::RegisterClassW(&windowClass);
     windowClass.lpszClassName = ListenerClass;
     ::RegisterClassW(&windowClass);
-    windowClass.lpfnWndProc = ::DefWindowProcW;
+    windowClass.lpfnWndProc = ViewProc;
     windowClass.lpszClassName = ViewClass;
-    windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)); // until the page paints
     ::RegisterClassW(&windowClass);
 
     FInstance = this;
@@ -512,7 +749,7 @@ int THost::Run() {
     FQuitMessage = ::RegisterWindowMessageW(QuitMessage);
     FTaskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
     // The control window answers the other instances; the hidden top-level one hears what is broadcast (display
-    // changes, the shell's restart), which a message-only window does not.
+    // changes, setting and theme changes, the shell's restart), which a message-only window does not.
     FControl =
         TWindow(::CreateWindowExW(0, ControlClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
     FListener = TWindow(::CreateWindowExW(WS_EX_TOOLWINDOW, ListenerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
@@ -522,28 +759,9 @@ int THost::Run() {
     }
     TSessionNotification session(FListener.Get());
     ::SetTimer(FListener.Get(), WatchTimer, WatchMilliseconds, nullptr);
+    ::SetTimer(FListener.Get(), OrderTimer, OrderMilliseconds, nullptr);
 
-    int exitCode = LiveExitOk;
-    auto created =
-        MakeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT, ICoreWebView2Environment*>(
-            IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-            [this, &exitCode](HRESULT result, ICoreWebView2Environment* environment) {
-                if (FAILED(result) || !environment) {
-                    exitCode = LiveExitNoRuntime;
-                    ::PostQuitMessage(LiveExitNoRuntime);
-                    return S_OK;
-                }
-                environment->AddRef();
-                *FEnvironment.Receive() = environment;
-                Rebuild();
-                return S_OK;
-            });
-    std::wstring userData = UserDataFolder();
-    if (FAILED(create(TRUE, RuntimeTypeInstalled, userData.empty() ? nullptr : userData.c_str(), nullptr,
-                      created.Get()))) {
-        return LiveExitNoRuntime;
-    }
-
+    CreateEnvironment();
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&message);
@@ -552,10 +770,7 @@ int THost::Run() {
     DropViews();
     FEnvironment.Close();
     FInstance = nullptr;
-    // The runtime's own threads may still be winding down: it stays loaded until the process ends, as the SDK's
-    // loader leaves it.
-    FRuntime.Detach();
-    return exitCode;
+    return FExitCode;
 }
 
 int Check() {

@@ -17,6 +17,9 @@
         splashScreen: false,
         unmuteOverlay: 'hidden',
         contextMenu: 'off',
+        // Hidden (covered, paused, a locked session) means stopped: the default keeps the movie ticking in a worker
+        // while the page is hidden, and the host's suspend is refused while it plays sound.
+        backgroundExecutionMode: 'none',
         // A wallpaper has no one to read a message; a failure shows the page's colour instead.
         warnOnUnsupportedContent: false,
         logLevel: 'warn'

@@ -1,8 +1,9 @@
 // The part of WebView2's COM interface that the live wallpaper host calls, declared by hand from the public interface
 // definitions (no SDK header is available to this build). A COM interface is a table of function slots: every method
 // up to the last one we call is declared in its published order. Methods we never call keep their slot through a
-// parameterless placeholder of the same name; calling one would be a fault. tests/live/WebView2AbiTest.cpp checks each
-// slot against the published order.
+// placeholder of the same name that takes a TUnusedSlot, which nothing can call by mistake. The host and the maker's
+// preview share these declarations. tests/live/WebView2AbiTest.cpp checks each slot, parameter count and IID against
+// a table transcribed from the published header.
 #pragma once
 
 #include "live/ComBase.h"
@@ -12,7 +13,10 @@
 namespace tessary::wv2 {
 
 // Holds a slot that we never call.
-#define TESSARY_WV2_SLOT(name) virtual HRESULT STDMETHODCALLTYPE name() = 0
+struct TUnusedSlot {
+    TUnusedSlot() = delete;
+};
+#define TESSARY_WV2_SLOT(name) virtual HRESULT STDMETHODCALLTYPE name(TUnusedSlot) = 0
 
 struct EventRegistrationToken {
     std::int64_t value;
@@ -20,6 +24,25 @@ struct EventRegistrationToken {
 
 // COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND
 enum HostResourceAccessKind : std::int32_t { AccessDeny = 0, AccessAllow = 1, AccessDenyCors = 2 };
+
+// COREWEBVIEW2_COLOR
+struct Color {
+    std::uint8_t A, R, G, B;
+};
+
+// COREWEBVIEW2_PROCESS_FAILED_KIND
+enum ProcessFailedKind : std::int32_t {
+    BrowserProcessExited = 0,
+    RenderProcessExited = 1,
+    RenderProcessUnresponsive = 2,
+    FrameRenderProcessExited = 3,
+    UtilityProcessExited = 4,
+    SandboxHelperProcessExited = 5,
+    GpuProcessExited = 6,
+    PpapiPluginProcessExited = 7,
+    PpapiBrokerProcessExited = 8,
+    UnknownProcessExited = 9,
+};
 
 struct ICoreWebView2;
 struct ICoreWebView2Controller;
@@ -51,6 +74,35 @@ inline constexpr IID IID_ICoreWebView2TrySuspendCompletedHandler = {
     0x00f206a7, 0x9d17, 0x4605, {0x91, 0xf6, 0x4e, 0x8e, 0x4d, 0xe1, 0x92, 0xe3}};
 struct ICoreWebView2TrySuspendCompletedHandler : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode, BOOL isSuccessful) = 0;
+};
+
+// {8155A9A4-1474-4A86-8CAE-151B0FA6B8CA}
+inline constexpr IID IID_ICoreWebView2ProcessFailedEventArgs = {
+    0x8155a9a4, 0x1474, 0x4a86, {0x8c, 0xae, 0x15, 0x1b, 0x0f, 0xa6, 0xb8, 0xca}};
+struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(ProcessFailedKind* kind) = 0;
+};
+
+// {79E0AEA4-990B-42D9-AA1D-0FCC2E5BC7F1}
+inline constexpr IID IID_ICoreWebView2ProcessFailedEventHandler = {
+    0x79e0aea4, 0x990b, 0x42d9, {0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1}};
+struct ICoreWebView2ProcessFailedEventHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args) = 0;
+};
+
+// {2FDE08A8-1E9A-4766-8C05-95A9CEB9D1C5}: implemented by the host, read by the runtime.
+inline constexpr IID IID_ICoreWebView2EnvironmentOptions = {
+    0x2fde08a8, 0x1e9a, 0x4766, {0x8c, 0x05, 0x95, 0xa9, 0xce, 0xb9, 0xd1, 0xc5}};
+struct ICoreWebView2EnvironmentOptions : IUnknown {
+    // Strings handed out are allocated with CoTaskMemAlloc; the caller frees them.
+    virtual HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL allow) = 0;
 };
 
 // {B96D755E-0319-4E92-A296-23436F46A1FC}
@@ -90,6 +142,15 @@ struct ICoreWebView2Controller : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** coreWebView2) = 0;
 };
 
+// {C979903E-D4CA-4228-92EB-47EE3FA96EAB}
+inline constexpr IID IID_ICoreWebView2Controller2 = {
+    0xc979903e, 0xd4ca, 0x4228, {0x92, 0xeb, 0x47, 0xee, 0x3f, 0xa9, 0x6e, 0xab}};
+struct ICoreWebView2Controller2 : ICoreWebView2Controller {
+    TESSARY_WV2_SLOT(get_DefaultBackgroundColor);
+    // Shown where the page paints nothing and while it loads; alpha 0 (transparent) or 255 only.
+    virtual HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(Color value) = 0;
+};
+
 // {76ECEACB-0462-4D94-AC83-423A6793775E}
 inline constexpr IID IID_ICoreWebView2 = {0x76eceacb, 0x0462, 0x4d94, {0xac, 0x83, 0x42, 0x3a, 0x67, 0x93, 0x77, 0x5e}};
 struct ICoreWebView2 : IUnknown {
@@ -115,8 +176,9 @@ struct ICoreWebView2 : IUnknown {
     TESSARY_WV2_SLOT(remove_ScriptDialogOpening);
     TESSARY_WV2_SLOT(add_PermissionRequested);
     TESSARY_WV2_SLOT(remove_PermissionRequested);
-    TESSARY_WV2_SLOT(add_ProcessFailed);
-    TESSARY_WV2_SLOT(remove_ProcessFailed);
+    virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                                        EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken token) = 0;
     virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
         LPCWSTR javaScript, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) = 0;
     TESSARY_WV2_SLOT(RemoveScriptToExecuteOnDocumentCreated);

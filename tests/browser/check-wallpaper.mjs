@@ -14,7 +14,8 @@
 //   - the movie is drawn over the page's background colour, and it moves (the frames change);
 //   - video: the player fetched the video file; with --loop the picture still changes after the video's end,
 //     without it the picture comes to rest on its last frame;
-//   - --overlay: the overlay link is visible at the lower right, above the movie.
+//   - --overlay: the overlay link is visible at the lower right, above the movie;
+//   - --live: hidden (as the host hides a covered or paused view), the movie stops; shown again, it plays on.
 // Exit code 0 when every check passes, 1 when one fails, 2 on bad usage or a setup failure.
 import { createServer } from 'node:http';
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -364,6 +365,31 @@ async function main() {
                     check(inked > 10, `the overlay text shows in its colour ${box.colour} (${inked} pixels)`);
                 }
             }
+        }
+
+        if (opts.live) {
+            // The host hides its view before it suspends it; Ruffle must stop there and then rather than keep the
+            // movie (and its sound) running in the background.
+            const playing = () => page.evaluate(() => {
+                const players = [...document.querySelectorAll('ruffle-player, ruffle-object, ruffle-embed')];
+                return players.length ? players.every((p) => p.isPlaying) : null;
+            });
+            const setHidden = (hidden) => page.evaluate((h) => {
+                Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+                Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+                document.dispatchEvent(new Event('visibilitychange'));
+            }, hidden);
+            check(await playing() === true, 'the movie plays while the page is visible');
+            await setHidden(true);
+            await page.waitForTimeout(300);
+            const before = await shoot('hidden');
+            await page.waitForTimeout(1200);
+            const after = await shoot('hidden');
+            check(await playing() === false, 'hidden, the movie is paused');
+            check(shareChanged(before.img, after.img) <= 0.002, 'hidden, the picture stands still');
+            await setHidden(false);
+            await page.waitForTimeout(300);
+            check(await playing() === true, 'shown again, the movie plays on');
         }
 
         const missing = requests.filter((r) => r.status !== 200).map((r) => r.path);

@@ -71,6 +71,14 @@ TEST(DesktopTree, NewTreeProgmanHoldsTheWorkerW) {
     EXPECT_EQ(shell.Asked, 1);
 }
 
+TEST(DesktopTree, NewTreeWithoutTheIconsWindowPlacesNothing) {
+    // With no window to go below, the view would land on top of Progman's children, over the icons.
+    TFakeShell shell;
+    shell.TopLevel(1, L"Progman");
+    shell.Spawn = [](TFakeShell& s) { s.Child(3, L"WorkerW", 1); };
+    EXPECT_FALSE(FindDesktopPlacement(shell));
+}
+
 TEST(DesktopTree, OldTreeWorkerWBehindTheIcons) {
     struct {
         const char* Name;

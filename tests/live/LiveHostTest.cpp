@@ -82,25 +82,74 @@ TEST(LiveHost, ViewsAreMonitorsRelativeToTheParent) {
     EXPECT_EQ(ViewBounds(parent, monitors), expected);
 }
 
-TEST(LiveHost, CoveredMonitors) {
-    TRect primary{0, 0, 1920, 1080};
-    TRect second{1920, 0, 3200, 1024};
-    struct {
+TEST(LiveHost, OnlyTheForegroundWindowCoversAndNeverTheShells) {
+    const std::vector<TRect> monitors{{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}};
+    const auto window = [](std::wstring cls, TRect bounds, bool maximised, std::size_t monitor) {
+        TForegroundWindow w;
+        w.Class = std::move(cls);
+        w.Bounds = bounds;
+        w.Maximised = maximised;
+        w.Monitor = monitor;
+        return std::optional<TForegroundWindow>(w);
+    };
+    const TRect full{0, 0, 1920, 1080};
+    const auto with = [](std::optional<TForegroundWindow> w, auto change) {
+        change(*w);
+        return w;
+    };
+    const struct {
         const char* Name;
-        std::vector<TOtherWindow> Windows;
-        bool Primary, Second;
+        std::optional<TForegroundWindow> Foreground;
+        std::optional<std::size_t> Covered;
     } cases[] = {
-        {"nothing open", {}, false, false},
-        {"an ordinary window", {{{100, 100, 800, 600}, false, 0}}, false, false},
-        {"maximised on the second", {{{1920, 0, 3200, 984}, true, 1}}, false, true},
-        {"full screen on the primary", {{{0, 0, 1920, 1080}, false, 0}}, true, false},
-        {"larger than the primary", {{{-8, -8, 1928, 1088}, false, 0}}, true, false},
-        {"spanning both", {{{0, 0, 3200, 1080}, false, 0}}, true, true},
-        {"almost full screen", {{{0, 0, 1920, 1079}, false, 0}}, false, false},
+        {"no foreground window", std::nullopt, std::nullopt},
+        {"an ordinary window", window(L"Notepad", {100, 100, 800, 600}, false, 0), std::nullopt},
+        {"maximised on the second", window(L"Notepad", {1920, 0, 3200, 984}, true, 1), 1},
+        {"full screen on the primary", window(L"Game", full, false, 0), 0},
+        {"larger than the primary", window(L"Game", {-8, -8, 1928, 1088}, false, 0), 0},
+        {"almost full screen", window(L"Game", {0, 0, 1920, 1079}, false, 0), std::nullopt},
+        // The shell's own windows and the widgets fill a monitor without hiding the wallpaper.
+        {"the desktop itself", window(L"Progman", full, false, 0), std::nullopt},
+        {"the desktop's WorkerW", window(L"WorkerW", full, false, 0), std::nullopt},
+        {"the taskbar", window(L"Shell_TrayWnd", full, false, 0), std::nullopt},
+        {"the second taskbar", window(L"Shell_SecondaryTrayWnd", {1920, 0, 3200, 1024}, false, 1), std::nullopt},
+        {"the widgets board", window(L"WindowsDashboard", full, true, 0), std::nullopt},
+        {"a XAML island of the shell", window(L"XamlExplorerHostIslandWindow", full, false, 0), std::nullopt},
+        {"the start menu", window(L"Windows.UI.Core.CoreWindow", full, false, 0), std::nullopt},
+        {"cloaked", with(window(L"App", full, true, 0), [](TForegroundWindow& w) { w.Cloaked = true; }), std::nullopt},
+        {"a tool window", with(window(L"Tool", full, false, 0), [](TForegroundWindow& w) { w.ToolWindow = true; }),
+         std::nullopt},
+        {"minimised", with(window(L"App", full, true, 0), [](TForegroundWindow& w) { w.Minimised = true; }),
+         std::nullopt},
+        {"our own window", with(window(L"TessaryLiveView", full, false, 0), [](TForegroundWindow& w) { w.Ours = true; }),
+         std::nullopt},
+        {"on no monitor we know", window(L"App", full, true, 5), std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MonitorCovered(primary, 0, c.Windows), c.Primary) << c.Name;
-        EXPECT_EQ(MonitorCovered(second, 1, c.Windows), c.Second) << c.Name;
+        EXPECT_EQ(CoveredMonitor(monitors, c.Foreground), c.Covered) << c.Name;
+    }
+}
+
+TEST(LiveHost, TheWindowTakesThePagesBackgroundColour) {
+    EXPECT_EQ(PageBackgroundColour("<html>\n<body bgcolor=\"#203040\" leftmargin=\"0\">"), 0x403020u);
+    EXPECT_EQ(PageBackgroundColour("<body bgcolor=\"#FFfF00\">"), 0x00FFFFu);
+    EXPECT_FALSE(PageBackgroundColour("<body>"));
+    EXPECT_FALSE(PageBackgroundColour("<body bgcolor=\"#20304\""));  // cut short
+    EXPECT_FALSE(PageBackgroundColour("<body bgcolor=\"#20304g\">")); // not hex
+}
+
+TEST(LiveHost, RecoveryBacksOffAndGivesUpAfterTooManyFailures) {
+    TRecoveryPolicy policy;
+    std::vector<std::optional<std::int64_t>> pauses;
+    for (int i = 0; i <= TRecoveryPolicy::Limit; ++i) {
+        pauses.push_back(policy.Failed(i * 1000));
+    }
+    EXPECT_EQ(pauses, (std::vector<std::optional<std::int64_t>>{1000, 4000, 16000, 64000, 256000, std::nullopt}));
+
+    // Failures far apart never add up to the limit.
+    TRecoveryPolicy rare;
+    for (int i = 0; i < 3 * TRecoveryPolicy::Limit; ++i) {
+        EXPECT_EQ(rare.Failed(i * TRecoveryPolicy::WindowMilliseconds), 1000) << i;
     }
 }
 

@@ -3,7 +3,9 @@
 # recording stand-in for the WebView2 runtime registered where the real one records itself. Checked from the calls
 # the stand-in wrote down: where the host put its window, that it mapped the folder and added the script before it
 # navigated, the bounds, pausing under a full-screen window, reloading, quitting, and rebuilding after the shell
-# restarts; and the exit codes of --check.
+# restarts; and the exit codes of --check. Then what real desktops do to it: a desktop without the icons' window, the
+# shell raising its wallpaper window, a widget in the foreground, a refused suspend, a failing environment and a
+# crashed renderer.
 #
 #   tests/live/run-live.sh NATIVE_BUILD WINE_PROGRAMS      (ends with "N passed, M failed")
 #
@@ -50,7 +52,7 @@ register_runtime || wine_abort "cannot register the runtime stand-in"
 base="$WINE_DOCS_UNIX/Zizid Averovozos"
 mkdir -p "$base/Sea Waves" "$base/Caf$(printf '\xc3\xa9') 2"
 cp "$host_build/live/TessaryLive.exe" "$base/"
-echo '<html><body>sea</body></html>' >"$base/Sea Waves/Sea Waves.html"
+echo '<html><body bgcolor="#203040">sea</body></html>' >"$base/Sea Waves/Sea Waves.html"
 base_win="$WINE_DOCS_WIN\\Zizid Averovozos"
 host_exe=$base/TessaryLive.exe
 set_page() { wine_run reg add 'HKCU\Software\Tessary\Live' /v Page /t REG_SZ /d "$base_win\\$1" /f >/dev/null; }
@@ -98,10 +100,12 @@ wine_begin "new tree: the view in Progman between the icons and the WorkerW, map
 : >"$log"
 start_host
 if wait_for "view1 navigate" 20; then
-    grep -q "^environment check=1 type=0 data=.*Tessary\\\\Live options=none" "$log" ||
+    grep -q "^environment check=1 type=0 data=.*Tessary\\\\Live options=arguments=--autoplay-policy=no-user-gesture-required version=[0-9.]*$" "$log" ||
         wine_problem "environment: $(grep '^environment' "$log")"
-    grep -q "^view1 controller layered parent=Progman(Program Manager) siblings=SHELLDLL_DefView>TessaryLiveView>WorkerW " "$log" ||
+    grep -q "^view1 controller layered transparent disabled parent=Progman(Program Manager) siblings=SHELLDLL_DefView>TessaryLiveView>WorkerW " "$log" ||
         wine_problem "placement: $(grep 'view1 controller' "$log")"
+    grep -q "^view1 background 255,32,48,64$" "$log" || wine_problem "view colour: $(grep 'view1 background' "$log")"
+    grep -q "^view1 process-failed handler$" "$log" || wine_problem "no ProcessFailed handler"
     grep -q "^view1 bounds 0,0,$screen_w,$screen_h$" "$log" || wine_problem "bounds: $(grep 'view1 bounds' "$log")"
     grep -qF "view1 map wallpapers.tessary.example $base_win access=1" "$log" ||
         wine_problem "mapping: $(grep 'view1 map' "$log")"
@@ -112,6 +116,9 @@ if wait_for "view1 navigate" 20; then
     [ "$(line_of 'view1 add-script')" -lt "$(line_of 'view1 navigate')" ] || wine_problem "navigated before the script"
     sleep 1 # the view paints once the host is back in its message loop
     import -window root "$work/new-tree.png" 2>/dev/null
+    # Below the icons' strip the window shows the page's colour where the browser paints nothing, never black.
+    pixel=$(convert "$work/new-tree.png" -format '%[hex:p{100,200}]' info: 2>/dev/null)
+    [ "${pixel:0:6}" = 203040 ] || wine_problem "the window's colour is #${pixel:0:6}, expected #203040"
 else
     wine_problem "no navigation; calls: $(tr '\n' '|' <"$log")"
 fi
@@ -144,7 +151,7 @@ stop_shell
 sleep 2
 start_shell new
 wait_for "view2 navigate" 15 || wine_problem "not rebuilt; calls: $(tail -4 "$log" | tr '\n' '|')"
-grep -q "^view2 controller layered parent=Progman(Program Manager) siblings=SHELLDLL_DefView>TessaryLiveView>WorkerW " "$log" ||
+grep -q "^view2 controller layered transparent disabled parent=Progman(Program Manager) siblings=SHELLDLL_DefView>TessaryLiveView>WorkerW " "$log" ||
     wine_problem "placement after the restart: $(grep 'view2 controller' "$log")"
 [ "$(grep -c ' controller ' "$log")" -eq 2 ] ||
     wine_problem "$(grep -c ' controller ' "$log") controllers, expected 2: $(grep -E 'controller|close' "$log" | tr '\n' '|')"
@@ -166,7 +173,7 @@ wine_begin "old tree: the view in the WorkerW right behind the window holding th
 start_shell old
 start_host
 if wait_for "view1 navigate" 20; then
-    grep -q "^view1 controller parent=WorkerW(spawned) siblings=TessaryLiveView " "$log" ||
+    grep -q "^view1 controller transparent disabled parent=WorkerW(spawned) siblings=TessaryLiveView " "$log" ||
         wine_problem "placement: $(grep 'view1 controller' "$log")"
 else
     wine_problem "no navigation; calls: $(tr '\n' '|' <"$log")"
@@ -186,6 +193,65 @@ wine_run reg delete 'HKCU\Software\Tessary\Live' /v Page /f >/dev/null
 wine_run "$host_exe"
 sleep 2
 kill -0 "$host_pid" 2>/dev/null && wine_problem "the host still runs"
+stop_shell
+wine_end
+
+wine_begin "new tree without the icons' window: --check exit 3, the host places nothing and ends with exit 3"
+: >"$log"
+start_shell no-icons
+wine_run "$host_exe" --check; rc=$?
+[ $rc -eq 3 ] || wine_problem "--check: exit $rc, expected 3"
+timeout 40 "$WINE" "$host_exe" >>"$work/host.log" 2>&1; rc=$?
+[ $rc -eq 3 ] || wine_problem "the host: exit $rc, expected 3"
+grep -q "controller" "$log" && wine_problem "a view was placed: $(grep controller "$log")"
+stop_shell
+wine_end
+
+wine_begin "the shell raises its wallpaper window: the view goes back below the icons"
+: >"$log"
+start_shell new
+start_host
+wait_for "view1 navigate" 20 || wine_problem "did not start"
+"$WINE" "$shell_exe" raise >/dev/null 2>&1
+order=$("$WINE" "$shell_exe" order 2>/dev/null | tr -d '\r')
+for ((i = 0; i < 20 && order != "SHELLDLL_DefView>TessaryLiveView>WorkerW"; i++)); do
+    sleep 0.5
+    order=$("$WINE" "$shell_exe" order 2>/dev/null | tr -d '\r')
+done
+[ "$order" = "SHELLDLL_DefView>TessaryLiveView>WorkerW" ] || wine_problem "order after the change: $order"
+wine_end
+
+wine_begin "a desktop widget in the foreground pauses nothing; a refused suspend is asked again"
+"$WINE" "$shell_exe" cover 3 WindowsDashboard >/dev/null 2>&1
+grep -q "try-suspend" "$log" && wine_problem "paused under a widget: $(grep -c try-suspend "$log") suspends"
+wine_run "$host_exe" --quit
+stop_shell
+: >"$log"
+start_shell new
+TESSARY_FAKE_SUSPEND_REFUSALS=1 start_host
+wait_for "view1 navigate" 20 || wine_problem "did not start"
+"$WINE" "$shell_exe" cover 4 >/dev/null 2>&1 &
+wait_for "view1 try-suspend$" 8 || wine_problem "not asked again: $(grep try-suspend "$log" | tr '\n' '|')"
+grep -q "view1 try-suspend refused" "$log" || wine_problem "the refusal was not met"
+wait_for "view1 resume" 10 || wine_problem "not resumed"
+wine_run "$host_exe" --quit
+stop_shell
+wine_end
+
+wine_begin "environment creation fails once, then succeeds; a crashed renderer is rebuilt once"
+: >"$log"
+start_shell new
+TESSARY_FAKE_ENVIRONMENT_FAILURES=1 TESSARY_FAKE_CRASHES=1 start_host
+wait_for "view1 navigate" 20 || wine_problem "not started after the failure: $(tr '\n' '|' <"$log")"
+[ "$(grep -c '^environment check' "$log")" -ge 2 ] || wine_problem "environment not tried again"
+wait_for "view1 crash" 5 || wine_problem "no crash"
+wait_for "view2 navigate" 15 || wine_problem "not rebuilt after the crash: $(tail -4 "$log" | tr '\n' '|')"
+sleep 2
+[ "$(grep -c ' navigate ' "$log")" -eq 2 ] || wine_problem "rebuilt more than once: $(grep -c ' navigate ' "$log")"
+host_log=$(find "$WINEPREFIX/drive_c/users" -name TessaryLive.log 2>/dev/null | head -1)
+grep -q "The browser failed (kind 1): starting again in 1 s." "$host_log" 2>/dev/null ||
+    wine_problem "no line in the host's log: $(cat "$host_log" 2>/dev/null | tr '\r\n' '||')"
+wine_run "$host_exe" --quit
 stop_shell
 wine_end
 

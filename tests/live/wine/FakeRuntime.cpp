@@ -1,6 +1,10 @@
 // A stand-in for the WebView2 runtime's DLL, for the live host's tests under Wine: it exports the entry point the
 // host calls and answers with an environment, controllers and web views that only write down what they are asked,
 // one line per call, to the file named by TESSARY_FAKE_RUNTIME_LOG. Answers come at once, inside the call.
+// What can go wrong, on request, through the environment:
+//   TESSARY_FAKE_ENVIRONMENT_FAILURES=N  the first N environment creations fail
+//   TESSARY_FAKE_SUSPEND_REFUSALS=N      the first N suspends are refused
+//   TESSARY_FAKE_CRASHES=N               the renderer of views 1..N fails half a second after they navigate
 #include "core/ComObjectWin32.h"
 #include "live/WebView2Abi.h"
 
@@ -38,6 +42,11 @@ void Log(const std::string& line) {
     ::CloseHandle(file);
 }
 
+int Setting(const wchar_t* name) {
+    wchar_t value[16];
+    return ::GetEnvironmentVariableW(name, value, 16) ? _wtoi(value) : 0;
+}
+
 std::string ClassOf(HWND window) {
     wchar_t name[256];
     int length = window ? ::GetClassNameW(window, name, 256) : 0;
@@ -55,9 +64,11 @@ std::string Placement(HWND view) {
     HWND parent = ::GetParent(view);
     wchar_t title[64] = L"";
     ::GetWindowTextW(parent, title, 64);
-    bool layered = (::GetWindowLongW(view, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
-    std::string text =
-        std::string(layered ? "layered " : "") + "parent=" + ClassOf(parent) + "(" + Utf8(title) + ") siblings=";
+    const LONG exStyle = ::GetWindowLongW(view, GWL_EXSTYLE);
+    std::string text = std::string(exStyle & WS_EX_LAYERED ? "layered " : "") +
+                       (exStyle & WS_EX_TRANSPARENT ? "transparent " : "") +
+                       (::IsWindowEnabled(view) ? "" : "disabled ") + "parent=" + ClassOf(parent) + "(" +
+                       Utf8(title) + ") siblings=";
     for (HWND child = ::GetWindow(view, GW_HWNDFIRST); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         text += ClassOf(child) + (child == ::GetWindow(view, GW_HWNDLAST) ? "" : ">");
     }
@@ -67,16 +78,58 @@ std::string Placement(HWND view) {
 }
 
 #define UNUSED(name)                                                                                                   \
-    HRESULT STDMETHODCALLTYPE name() override {                                                                        \
+    HRESULT STDMETHODCALLTYPE name(TUnusedSlot) override {                                                             \
         Log("unexpected " #name);                                                                                      \
         return E_NOTIMPL;                                                                                              \
     }
 
+class TWebView;
+TWebView* gCrashing = nullptr;
+
+class TProcessFailedArgs : public tessary::TComObject<ICoreWebView2ProcessFailedEventArgs> {
+public:
+    HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(ProcessFailedKind* kind) override {
+        *kind = RenderProcessExited;
+        return S_OK;
+    }
+
+protected:
+    bool Supports(REFIID riid) const override { return IsEqualIID(riid, IID_ICoreWebView2ProcessFailedEventArgs); }
+};
+
 class TWebView : public tessary::TComObject<ICoreWebView2_3> {
 public:
     explicit TWebView(int id) : FId(id) {}
+    ~TWebView() override {
+        if (FFailed) {
+            FFailed->Release();
+        }
+    }
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
         Log(Tag() + "navigate " + Utf8(uri));
+        if (FId <= Setting(L"TESSARY_FAKE_CRASHES") && !gCrashing) {
+            gCrashing = this;
+            AddRef();
+            ::SetTimer(nullptr, 0, 500, Crash);
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                                EventRegistrationToken* token) override {
+        Log(Tag() + "process-failed handler");
+        if (FFailed) {
+            FFailed->Release();
+        }
+        FFailed = handler;
+        FFailed->AddRef();
+        token->value = 1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken) override {
+        if (FFailed) {
+            FFailed->Release();
+            FFailed = nullptr;
+        }
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
@@ -96,9 +149,12 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE TrySuspend(ICoreWebView2TrySuspendCompletedHandler* handler) override {
-        Log(Tag() + "try-suspend");
+        static int refused = 0;
+        const bool refuse = refused < Setting(L"TESSARY_FAKE_SUSPEND_REFUSALS");
+        refused += refuse ? 1 : 0;
+        Log(Tag() + "try-suspend" + (refuse ? " refused" : ""));
         if (handler) {
-            handler->Invoke(S_OK, TRUE);
+            handler->Invoke(S_OK, refuse ? FALSE : TRUE);
         }
         return S_OK;
     }
@@ -136,8 +192,6 @@ public:
     UNUSED(remove_ScriptDialogOpening)
     UNUSED(add_PermissionRequested)
     UNUSED(remove_PermissionRequested)
-    UNUSED(add_ProcessFailed)
-    UNUSED(remove_ProcessFailed)
     UNUSED(RemoveScriptToExecuteOnDocumentCreated)
     UNUSED(ExecuteScript)
     UNUSED(CapturePreview)
@@ -185,11 +239,24 @@ protected:
     }
 
 private:
+    static void CALLBACK Crash(HWND, UINT, UINT_PTR timer, DWORD) {
+        ::KillTimer(nullptr, timer);
+        TWebView* view = gCrashing;
+        gCrashing = nullptr;
+        Log(view->Tag() + "crash");
+        if (view->FFailed) {
+            auto* args = new TProcessFailedArgs();
+            view->FFailed->Invoke(view, args);
+            args->Release();
+        }
+        view->Release();
+    }
     std::string Tag() const { return "view" + std::to_string(FId) + " "; }
     int FId;
+    ICoreWebView2ProcessFailedEventHandler* FFailed = nullptr;
 };
 
-class TController : public tessary::TComObject<ICoreWebView2Controller> {
+class TController : public tessary::TComObject<ICoreWebView2Controller2> {
 public:
     explicit TController(int id) : FId(id), FWebView(new TWebView(id)) {}
     ~TController() override { FWebView->Release(); }
@@ -221,6 +288,12 @@ public:
         *webView = FWebView;
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(Color colour) override {
+        Log(Tag() + "background " + std::to_string(colour.A) + "," + std::to_string(colour.R) + "," +
+            std::to_string(colour.G) + "," + std::to_string(colour.B));
+        return S_OK;
+    }
+    UNUSED(get_DefaultBackgroundColor)
     UNUSED(get_ZoomFactor)
     UNUSED(put_ZoomFactor)
     UNUSED(add_ZoomFactorChanged)
@@ -239,7 +312,9 @@ public:
     UNUSED(put_ParentWindow)
 
 protected:
-    bool Supports(REFIID riid) const override { return IsEqualIID(riid, IID_ICoreWebView2Controller); }
+    bool Supports(REFIID riid) const override {
+        return IsEqualIID(riid, IID_ICoreWebView2Controller) || IsEqualIID(riid, IID_ICoreWebView2Controller2);
+    }
 
 private:
     std::string Tag() const { return "view" + std::to_string(FId) + " "; }
@@ -273,8 +348,27 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
     CreateWebViewEnvironmentWithOptionsInternal(BOOL checkRunningInstance, int runtimeType, LPCWSTR userDataFolder,
                                                 IUnknown* options,
                                                 ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+    std::string given = "none";
+    ICoreWebView2EnvironmentOptions* read = nullptr;
+    if (options && SUCCEEDED(options->QueryInterface(IID_ICoreWebView2EnvironmentOptions,
+                                                     reinterpret_cast<void**>(&read)))) {
+        LPWSTR arguments = nullptr, version = nullptr;
+        read->get_AdditionalBrowserArguments(&arguments);
+        read->get_TargetCompatibleBrowserVersion(&version);
+        given = "arguments=" + Utf8(arguments) + " version=" + Utf8(version);
+        ::CoTaskMemFree(arguments);
+        ::CoTaskMemFree(version);
+        read->Release();
+    }
     Log("environment check=" + std::to_string(checkRunningInstance) + " type=" + std::to_string(runtimeType) +
-        " data=" + Utf8(userDataFolder) + " options=" + (options ? "given" : "none"));
+        " data=" + Utf8(userDataFolder) + " options=" + given);
+    static int failures = 0;
+    if (failures < Setting(L"TESSARY_FAKE_ENVIRONMENT_FAILURES")) {
+        ++failures;
+        Log("environment failed");
+        handler->Invoke(E_FAIL, nullptr);
+        return S_OK;
+    }
     auto* environment = new TEnvironment();
     handler->Invoke(S_OK, environment);
     environment->Release();
