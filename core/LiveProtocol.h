@@ -11,6 +11,8 @@ namespace tessary {
 inline constexpr char LiveRegistryPath[] = "Software\\Tessary\\Live";
 inline constexpr char LivePageValue[] = "Page";
 inline constexpr char LiveHistoryValue[] = "History";
+// The desktop colour (REG_DWORD, 0x00BBGGRR) from before an install replaced it, put back with the last wallpaper.
+inline constexpr char LiveKeptColourValue[] = "KeptDesktopColour";
 // The per-user Run value that starts the host at log-on.
 inline constexpr char LiveRunKeyPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr char LiveRunValueName[] = "TessaryLive";

@@ -242,7 +242,7 @@ TResult<TInstallResult> RunInstallSequence(const TProject& project, TDecompileSt
     if (!liveFiles.empty()) {
         result.Live = InstallLiveWallpaper(package, liveFiles, base + PathDelim, result.PagePath, *live);
         if (!result.Live.Plays() && !result.WallpaperSet) {
-            live->SetDesktopColour(project.BackgroundColor);
+            SetDesktopColourKeepingTheOld(*live, project.BackgroundColor);
             result.Live.DesktopColourSet = true;
         }
         services.LiveResult(result.Live);

@@ -145,6 +145,13 @@ TLiveOutcome InstallLiveWallpaper(TDecompileStream& package, const std::vector<s
     return outcome;
 }
 
+void SetDesktopColourKeepingTheOld(ILiveSystem& live, std::uint32_t colour) {
+    if (!live.ReadKeptColour()) {
+        live.WriteKeptColour(live.CurrentDesktopColour());
+    }
+    live.SetDesktopColour(colour);
+}
+
 TStatus UninstallLiveWallpaper(const std::vector<std::string>& manifest, const std::string& base,
                                const std::string& page, ILiveSystem& live, std::vector<std::string>& log) {
     const std::string host = base + LiveHostFileName;
@@ -174,6 +181,10 @@ TStatus UninstallLiveWallpaper(const std::vector<std::string>& manifest, const s
         live.RunAndWait(host, LiveQuitSwitch);
     }
     live.RemoveRunValue();
+    if (const std::optional<std::uint32_t> kept = live.ReadKeptColour()) {
+        live.SetDesktopColour(*kept);
+        log.push_back("Desktop colour restored");
+    }
     live.RemoveLiveKey();
     for (auto it = manifest.rbegin(); it != manifest.rend(); ++it) {
         RemoveFile(LiveFilePath(base, *it));

@@ -38,6 +38,10 @@ public:
     // Makes colour (a TColor: 0x00BBGGRR) the desktop's colour, for this session and the next. Not TColor itself:
     // this header is included beside <windows.h>, whose colour macros clash with core/Colors.h.
     virtual void SetDesktopColour(std::uint32_t colour) = 0;
+    virtual std::uint32_t CurrentDesktopColour() = 0;
+    // The Live key's kept desktop colour (none when missing), and writing it.
+    virtual std::optional<std::uint32_t> ReadKeptColour() = 0;
+    virtual void WriteKeptColour(std::uint32_t colour) = 0;
 };
 
 // The Windows registry, processes and desktop colour; only in the Windows build.
@@ -71,9 +75,13 @@ inline constexpr const char* LiveNoDesktopReason = "Setup could not find the des
 TLiveOutcome InstallLiveWallpaper(TDecompileStream& package, const std::vector<std::string>& manifest,
                                   const std::string& base, const std::string& page, ILiveSystem& live);
 
+// Makes colour the desktop's colour, keeping the colour it replaces unless one is kept already (from an earlier
+// install): the uninstall of the last wallpaper puts that one back.
+void SetDesktopColourKeepingTheOld(ILiveSystem& live, std::uint32_t colour);
+
 // After the wallpaper whose page is page has been removed: the host shows the newest wallpaper still there, or,
-// when none is left, quits, and the host, the files in manifest, the Run value and the Live key go. Lines for the log
-// go to log.
+// when none is left, quits, and the host, the files in manifest, the Run value and the Live key go, and the desktop
+// colour an install replaced comes back. Lines for the log go to log.
 TStatus UninstallLiveWallpaper(const std::vector<std::string>& manifest, const std::string& base,
                                const std::string& page, ILiveSystem& live, std::vector<std::string>& log);
 

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <memory>
 
 namespace tessary {
@@ -143,6 +144,27 @@ public:
     }
 
     bool Start(const std::string& program) override { return static_cast<bool>(Launch(program, "")); }
+
+    std::uint32_t CurrentDesktopColour() override { return ::GetSysColor(COLOR_DESKTOP); }
+
+    std::optional<std::uint32_t> ReadKeptColour() override {
+        const std::optional<std::string> data = ReadValue(LiveRegistryPath, LiveKeptColourValue, REG_DWORD);
+        if (!data || data->size() != sizeof(DWORD)) {
+            return std::nullopt;
+        }
+        DWORD colour = 0;
+        std::memcpy(&colour, data->data(), sizeof colour);
+        return colour;
+    }
+
+    void WriteKeptColour(std::uint32_t colour) override {
+        TRegKey key;
+        if (CreateKey(LiveRegistryPath, key)) {
+            const DWORD value = colour;
+            static_cast<void>(SetValue(key, LiveKeptColourValue, REG_DWORD,
+                                       std::string(reinterpret_cast<const char*>(&value), sizeof value)));
+        }
+    }
 
     void SetDesktopColour(std::uint32_t colour) override {
         const int element = COLOR_DESKTOP;

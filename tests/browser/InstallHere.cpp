@@ -40,6 +40,9 @@ public:
     int RunAndWait(const std::string&, const std::string&) override { return LiveExitNoDesktop; }
     bool Start(const std::string&) override { return false; }
     void SetDesktopColour(std::uint32_t) override {}
+    std::uint32_t CurrentDesktopColour() override { return 0; }
+    std::optional<std::uint32_t> ReadKeptColour() override { return std::nullopt; }
+    void WriteKeptColour(std::uint32_t) override {}
 
 private:
     std::optional<std::string> FPage;

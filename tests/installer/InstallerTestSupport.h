@@ -266,7 +266,9 @@ public:
     std::vector<std::string> History;
     bool LiveKey = false;
     std::optional<std::string> RunValue;
-    std::optional<std::uint32_t> DesktopColour;
+    std::optional<std::uint32_t> DesktopColour; // set by the install
+    std::uint32_t SystemColour = 0x00A56E3Au;    // the desktop's colour as the system has it
+    std::optional<std::uint32_t> KeptColour;    // the Live key's value
     int Check = LiveExitOk;
     bool StartWorks = true;
     std::optional<std::string> RunValueRefused; // the system's reason, when writing the Run value fails
@@ -283,6 +285,7 @@ public:
     void RemoveLiveKey() override {
         Page.reset();
         History.clear();
+        KeptColour.reset();
         LiveKey = false;
     }
     TStatus WriteRunValue(const std::string& command) override {
@@ -304,7 +307,10 @@ public:
         Calls.push_back("start " + program);
         return StartWorks && FileExists(program);
     }
-    void SetDesktopColour(std::uint32_t colour) override { DesktopColour = colour; }
+    void SetDesktopColour(std::uint32_t colour) override { DesktopColour = SystemColour = colour; }
+    std::uint32_t CurrentDesktopColour() override { return SystemColour; }
+    std::optional<std::uint32_t> ReadKeptColour() override { return LiveKey ? KeptColour : std::nullopt; }
+    void WriteKeptColour(std::uint32_t colour) override { KeptColour = colour; }
 };
 
 // The machine as the program hands it on: Active Desktop, the registration and its live side.

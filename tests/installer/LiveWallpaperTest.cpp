@@ -191,6 +191,28 @@ TEST_F(LiveWallpaper, UninstallSwitchesToTheNewestLeftAndTakesTheHostAwayWithThe
     EXPECT_FALSE(std::filesystem::exists(Base()));
 }
 
+TEST_F(LiveWallpaper, TheLastUninstallPutsBackTheDesktopColourTheFirstInstallReplaced) {
+    // Neither Active Desktop nor the live wallpaper shows the movie: each install makes its colour the desktop's.
+    desktop.SetWallpaperResult = THResult(0x80004001);
+    live.Check = LiveExitNoRuntime;
+    const std::uint32_t original = live.SystemColour;
+    Install("Sea");
+    EXPECT_NE(live.SystemColour, original);
+    Install("Sky"); // keeps the colour from before the first install, not the first's
+    EXPECT_EQ(Uninstall("Sky"), ExitInstalled);
+    EXPECT_NE(live.SystemColour, original); // one wallpaper is left
+    EXPECT_EQ(Uninstall("Sea"), ExitInstalled);
+    EXPECT_EQ(live.SystemColour, original);
+    EXPECT_FALSE(live.LiveKey);
+
+    // A colour is put back only when an install replaced one.
+    desktop.SetWallpaperResult = 0;
+    Install("Sun");
+    live.SystemColour = 0x123456u; // the user's own choice since
+    EXPECT_EQ(Uninstall("Sun"), ExitInstalled);
+    EXPECT_EQ(live.SystemColour, 0x123456u);
+}
+
 TEST_F(LiveWallpaper, AWallpaperRemovedByHandIsSkippedWhenTheShownOneGoes) {
     Install("Sea");
     Install("Sky");
