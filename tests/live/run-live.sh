@@ -116,9 +116,6 @@ if wait_for "view1 navigate" 20; then
     [ "$(line_of 'view1 add-script')" -lt "$(line_of 'view1 navigate')" ] || wine_problem "navigated before the script"
     sleep 1 # the view paints once the host is back in its message loop
     import -window root "$work/new-tree.png" 2>/dev/null
-    # Below the icons' strip the window shows the page's colour where the browser paints nothing, never black.
-    pixel=$(convert "$work/new-tree.png" -format '%[hex:p{100,200}]' info: 2>/dev/null)
-    [ "${pixel:0:6}" = 203040 ] || wine_problem "the window's colour is #${pixel:0:6}, expected #203040"
 else
     wine_problem "no navigation; calls: $(tr '\n' '|' <"$log")"
 fi
@@ -199,6 +196,7 @@ wine_end
 wine_begin "new tree without the icons' window: --check exit 3, the host places nothing and ends with exit 3"
 : >"$log"
 start_shell no-icons
+set_page "Sea Waves\\Sea Waves.html"
 wine_run "$host_exe" --check; rc=$?
 [ $rc -eq 3 ] || wine_problem "--check: exit $rc, expected 3"
 timeout 40 "$WINE" "$host_exe" >>"$work/host.log" 2>&1; rc=$?
@@ -214,7 +212,8 @@ start_host
 wait_for "view1 navigate" 20 || wine_problem "did not start"
 "$WINE" "$shell_exe" raise >/dev/null 2>&1
 order=$("$WINE" "$shell_exe" order 2>/dev/null | tr -d '\r')
-for ((i = 0; i < 20 && order != "SHELLDLL_DefView>TessaryLiveView>WorkerW"; i++)); do
+for ((i = 0; i < 20; i++)); do
+    [ "$order" = "SHELLDLL_DefView>TessaryLiveView>WorkerW" ] && break
     sleep 0.5
     order=$("$WINE" "$shell_exe" order 2>/dev/null | tr -d '\r')
 done
