@@ -10,6 +10,9 @@
 # the video's length: 400 gives a 200 MB video; TESSARY_SHOT_MOVIE names a video of one's own instead).
 # Wine and the tools come from scripts/wine-env.sh.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=wine-env.sh
+source "$(dirname "$0")/wine-env.sh"
+wine_env_namespace "$0" "$@"
 
 inner=""
 if [ "${1:-}" = --inner ]; then
@@ -22,8 +25,6 @@ native=$(realpath -m "${3:-build}")
 source_dir=$(realpath "$(dirname "$0")/..")
 mkdir -p "$out"
 
-# shellcheck source-path=SCRIPTDIR source=wine-env.sh
-source "$source_dir/scripts/wine-env.sh"
 wine_env_install
 exe="$build/maker/Tessary.exe"
 [ -f "$exe" ] || { echo "screenshots.sh: $exe not built (make wine-programs)" >&2; exit 1; }

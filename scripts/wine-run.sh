@@ -15,8 +15,12 @@ if [ -f "$dir/prefix/system.reg" ]; then
     dir=$(realpath "$dir")
     export HOME=$dir/home WINEPREFIX=$dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 else
-    echo "wine-run: making the prefix in $dir" >&2
-    wine_env_create "$dir" || exit 1
+    echo "wine-run: making the prefix in $dir (log: $dir.log)" >&2
+    # The server it keeps for itself would hold this script's output open: it ends here, and the program starts one
+    # of its own.
+    wine_env_create "$dir" >"$dir.log" 2>&1 || { cat "$dir.log" >&2; exit 1; }
+    wineserver -k
+    wineserver -w
 fi
 [ -n "${DISPLAY:-}" ] || echo "wine-run: no DISPLAY; a window program needs one (xvfb-run -a $0 ...)" >&2
 WINE_ENV_TIMEOUT=${WINE_RUN_TIMEOUT:-86400} wine_run "$@"
