@@ -1,6 +1,7 @@
 #include "core/CompileUnit.h"
 
 #include "core/Exceptions.h"
+#include "core/PackageFormat.h"
 #include "core/Parallel.h"
 #include "core/WorkerThread.h"
 
@@ -16,17 +17,11 @@
 namespace tessary {
 
 namespace {
-constexpr std::int64_t MaxPackage = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t MaxPackage = MaxPackageSize;
 // Big enough that the restarts at block borders cost next to nothing, small enough for a lively progress bar.
 constexpr std::int64_t Block = 1 << 20;
 constexpr std::size_t DictionarySize = 32768;
 constexpr int MaxThreads = 8;
-
-void WriteInt32(TStream& s, std::int32_t v) {
-    std::uint32_t u = static_cast<std::uint32_t>(v);
-    std::uint8_t b[4] = {std::uint8_t(u), std::uint8_t(u >> 8), std::uint8_t(u >> 16), std::uint8_t(u >> 24)};
-    Check(s.WriteBuffer(b, 4));
-}
 
 [[noreturn]] void TooLarge() {
     throw EPackageLimit("The package would be larger than " + std::to_string(MaxPackage) +
@@ -342,7 +337,7 @@ void TCompileStream::AddStream(TStream& stream, bool compress) {
     const std::int64_t size = stream.Size();
     // The trailer grows by one pair for this entry; the count and every size must stay within 32 bits.
     auto fits = [&](std::int64_t stored) {
-        return stored <= MaxPackage && FWritten + stored + 8 * (std::int64_t(FCount) + 1) + 4 <= MaxPackage;
+        return stored <= MaxPackage && FWritten + stored + PackageTrailerSize(std::int64_t(FCount) + 1) <= MaxPackage;
     };
     if (size > MaxPackage || (!compress && !fits(size))) {
         TooLarge();
@@ -381,11 +376,7 @@ void TCompileStream::AddStream(TStream& stream, bool compress) {
 }
 
 void TCompileStream::Finish() {
-    for (std::int32_t i = 0; i < FCount; ++i) {
-        WriteInt32(*FTarget, FSizes[static_cast<std::size_t>(i)]);
-        WriteInt32(*FTarget, FStoredSizes[static_cast<std::size_t>(i)]);
-    }
-    WriteInt32(*FTarget, FCount);
+    Check(WritePackageTrailer(*FTarget, FSizes, FStoredSizes));
 }
 
 TMemoryStream& TCompileStream::Compile() {

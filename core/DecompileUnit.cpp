@@ -1,6 +1,7 @@
 #include "core/DecompileUnit.h"
 
 #include "core/Inflate.h"
+#include "core/PackageFormat.h"
 
 #include <algorithm>
 #include <limits>
@@ -13,11 +14,6 @@ constexpr std::int64_t BufferSize = 1 << 18;
 // Deflate cannot code more than 258 bytes in two bits, so a stream never inflates to more than 1032 times its
 // length (plus its last block's few bytes): a claim beyond that is a lie, refused before any work is done.
 constexpr std::int64_t MaxInflateRatio = 1032;
-
-std::int32_t Int32At(const std::uint8_t* b) {
-    return static_cast<std::int32_t>(std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
-                                     (std::uint32_t(b[3]) << 24));
-}
 
 TStatus CopyBytes(TStream& source, std::int64_t count, TStream& destination, const TEntryProgress& progress) {
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(count, BufferSize)));
@@ -107,7 +103,7 @@ TStatus TDecompileStream::Decompile(TStream& source, std::int64_t end) {
     if (end < 0 || end > source.Size()) {
         return ReadFailure();
     }
-    if (end > std::numeric_limits<std::int32_t>::max()) {
+    if (end > MaxPackageSize) {
         return ReadFailure();
     }
     if (TFileStream* file = source.AsFileStream()) {
@@ -120,39 +116,13 @@ TStatus TDecompileStream::Decompile(TStream& source, std::int64_t end) {
         TESSARY_TRY(CopyBytes(source, end, *copy, {}));
         FSource = std::move(copy);
     }
-    if (end < 4) {
-        return ReadFailure();
-    }
-
-    std::uint8_t countBytes[4];
-    FSource->SetPosition(end - 4);
-    TESSARY_TRY(FSource->ReadBuffer(countBytes, 4));
-    const std::int32_t count = Int32At(countBytes);
-    if (count < 0 || count > (end - 4) / 8) {
-        return ReadFailure();
-    }
-
-    std::vector<std::uint8_t> directory(static_cast<std::size_t>(count) * 8);
-    FSource->SetPosition(end - 4 - 8 * std::int64_t(count));
-    TESSARY_TRY(FSource->ReadBuffer(directory.data(), static_cast<std::int64_t>(directory.size())));
-    FSizes.reserve(static_cast<std::size_t>(count));
-    FStoredSizes.reserve(static_cast<std::size_t>(count));
-    FOffsets.reserve(static_cast<std::size_t>(count));
-    // The offsets are summed here once, so that reading every entry of a long directory stays linear.
-    std::int64_t offset = 0;
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::int32_t size = Int32At(directory.data() + 8 * std::size_t(i));
-        const std::int32_t stored = Int32At(directory.data() + 8 * std::size_t(i) + 4);
-        if (size < 0 || stored < 0 || offset + stored > std::numeric_limits<std::int32_t>::max()) {
-            return ReadFailure();
-        }
-        FSizes.push_back(size);
-        FStoredSizes.push_back(stored);
-        FOffsets.push_back(offset);
-        offset += stored;
-    }
+    auto directory = ReadPackageDirectory(*FSource, end);
+    TESSARY_TRY(directory);
+    FSizes = std::move(directory.Value().Sizes);
+    FStoredSizes = std::move(directory.Value().StoredSizes);
+    FOffsets = std::move(directory.Value().Offsets);
     FEnd = end;
-    FCount = count;
+    FCount = static_cast<std::int32_t>(FSizes.size());
     return {};
 }
 

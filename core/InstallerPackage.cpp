@@ -7,17 +7,9 @@
 
 namespace tessary {
 
-std::string InstalledFileName(TInstallerEntry entry, bool video) {
-    switch (entry) {
-    case TInstallerEntry::Movie:
-        return video ? "Wallpaper.flv" : "Wallpaper.swf";
-    case TInstallerEntry::Player:
-        return PlayerDataFile;
-    case TInstallerEntry::Script:
-        return ScriptDataFile;
-    default:
-        return std::string();
-    }
+std::string InstalledFileName(TInstallerEntry entry, const TMovieKind& kind) {
+    const char* name = entry == TInstallerEntry::Movie ? kind.InstalledName : LayoutOf(entry).InstalledName;
+    return name ? name : std::string();
 }
 
 std::string LiveManifestText(const std::vector<std::string>& paths) {
@@ -77,9 +69,9 @@ TResult<std::vector<std::string>> ReadLiveManifest(TDecompileStream& installer) 
     if (installer.Size(manifest) > 65536) {
         return ReadFailure();
     }
-    auto text = installer.GetStream(manifest, true);
-    TESSARY_TRY(text);
-    const auto& bytes = text.Value()->Bytes();
+    TMemoryStream text;
+    TESSARY_TRY(CopyInstallerEntry(installer, manifest, text));
+    const auto& bytes = text.Bytes();
     auto paths = ParseLiveManifest(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     TESSARY_TRY(paths);
     TESSARY_TRY(installer.RequireEntry(LiveFileEntryIndex(paths.Value().size() - 1)));
@@ -108,10 +100,44 @@ std::string LiveFilePath(const std::string& folder, const std::string& manifestP
     return path;
 }
 
-TStatus ExtractInstallerEntry(TDecompileStream& installer, TInstallerEntry entry, const std::string& path,
+TStatus CopyInstallerEntry(TDecompileStream& installer, std::int32_t index, TStream& destination,
+                           const TEntryProgress& progress) {
+    return installer.CopyEntryTo(index, InstallerEntryEncoding(index) != TEntryEncoding::Stored, destination, progress);
+}
+
+TStatus ExtractInstallerEntry(TDecompileStream& installer, std::int32_t index, const std::string& path,
                               const TEntryProgress& progress) {
-    TESSARY_TRY(installer.RequireEntry(EntryIndex(entry)));
-    return installer.SaveEntryToFile(EntryIndex(entry), IsCompressedEntry(entry), path, progress);
+    TESSARY_TRY(installer.RequireEntry(index));
+    return installer.SaveEntryToFile(index, InstallerEntryEncoding(index) != TEntryEncoding::Stored, path, progress);
+}
+
+TStatus CheckInstallerEntries(TDecompileStream& installer, const TMovieKind& kind) {
+    for (const TInstallerEntryLayout& row : InstallerLayout) {
+        if (CarriesEntry(row, kind)) {
+            TESSARY_TRY(installer.RequireEntry(EntryIndex(row.Entry)));
+        }
+    }
+    TESSARY_TRY(ReadLiveManifest(installer));
+    return {};
+}
+
+TStatus VerifyInstaller(TDecompileStream& installer, const TMovieKind& kind, const TEntryProgress& progress) {
+    TESSARY_TRY(CheckInstallerEntries(installer, kind));
+    std::int64_t total = 0;
+    for (std::int32_t i = 0; i < installer.Count(); ++i) {
+        total += installer.Size(i);
+    }
+    std::int64_t before = 0;
+    for (std::int32_t i = 0; i < installer.Count(); ++i) {
+        TCountingStream nowhere;
+        TESSARY_TRY(CopyInstallerEntry(installer, i, nowhere, [&](std::int64_t done, std::int64_t) {
+            if (progress) {
+                progress(before + done, total);
+            }
+        }));
+        before += installer.Size(i);
+    }
+    return {};
 }
 
 } // namespace tessary

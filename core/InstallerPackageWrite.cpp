@@ -19,7 +19,7 @@ void TInstallerWriter::Add(TInstallerEntry entry, const std::string& path) {
     }
     TFileStream file(path, TFileStream::Mode::OpenReadShared);
     Check(file.Status());
-    FPackage->AddStream(file, IsCompressedEntry(entry));
+    FPackage->AddStream(file, InstallerEntryEncoding(EntryIndex(entry)) != TEntryEncoding::Stored);
 }
 
 void TInstallerWriter::AddEmpty(TInstallerEntry entry) {
@@ -27,7 +27,7 @@ void TInstallerWriter::AddEmpty(TInstallerEntry entry) {
         throw std::logic_error("installer entries out of order");
     }
     TMemoryStream empty;
-    FPackage->AddStream(empty, IsCompressedEntry(entry));
+    FPackage->AddStream(empty, InstallerEntryEncoding(EntryIndex(entry)) != TEntryEncoding::Stored);
 }
 
 void TInstallerWriter::AddLiveFiles(const std::vector<std::string>& paths, const std::string& folder) {
@@ -39,11 +39,11 @@ void TInstallerWriter::AddLiveFiles(const std::vector<std::string>& paths, const
     }
     TMemoryStream manifest;
     manifest.Write(text.data(), static_cast<std::int64_t>(text.size()));
-    FPackage->AddStream(manifest, true);
+    FPackage->AddStream(manifest, LayoutOf(TInstallerEntry::LiveManifest).Encoding != TEntryEncoding::Stored);
     for (const auto& path : paths) {
         TFileStream file(LiveFilePath(folder, path), TFileStream::Mode::OpenReadShared);
         Check(file.Status());
-        FPackage->AddStream(file, true);
+        FPackage->AddStream(file, LiveFileEncoding != TEntryEncoding::Stored);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "core/PackageEnd.h"
 
+#include "core/PackageFormat.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -16,9 +18,6 @@ bool ReadAt(TStream& file, std::int64_t offset, void* buffer, std::int64_t count
     return file.Read(buffer, count) == count;
 }
 
-std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
-}
 std::uint16_t Le16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
@@ -42,7 +41,7 @@ std::optional<TCertificateTable> CertificateTableOf(TStream& file) {
     if (!ReadAt(file, 0, dos.data(), dos.size()) || dos[0] != 'M' || dos[1] != 'Z') {
         return std::nullopt;
     }
-    const std::int64_t pe = Le32(dos.data() + NewHeaderPointer);
+    const std::int64_t pe = ReadLe32(dos.data() + NewHeaderPointer);
     // Signature, file header and the optional header up to the end of the security entry of a PE32+ image.
     std::array<std::uint8_t, 4 + FileHeaderSize + 112 + 8 * (SecurityEntry + 1)> headers{};
     if (!ReadAt(file, pe, headers.data(), 4 + FileHeaderSize + 2)) {
@@ -64,13 +63,13 @@ std::optional<TCertificateTable> CertificateTableOf(TStream& file) {
                                          static_cast<std::int64_t>(needed))) {
         return std::nullopt;
     }
-    if (Le32(optional + countAt) <= SecurityEntry) {
+    if (ReadLe32(optional + countAt) <= SecurityEntry) {
         return std::nullopt;
     }
     const std::uint8_t* entry = optional + directoriesAt + 8 * SecurityEntry;
     constexpr std::int64_t ChecksumOffset = 64;
     const std::int64_t optionalAt = pe + 4 + FileHeaderSize;
-    TCertificateTable table{Le32(entry), Le32(entry + 4), // a file offset, unlike the other entries
+    TCertificateTable table{ReadLe32(entry), ReadLe32(entry + 4), // a file offset, unlike the other entries
                             optionalAt + static_cast<std::int64_t>(directoriesAt + 8 * SecurityEntry),
                             optionalAt + ChecksumOffset};
     if (table.Offset == 0 || table.Size == 0) {
@@ -91,39 +90,23 @@ bool AllZero(TStream& file, std::int64_t from, std::int64_t to) {
 }
 } // namespace
 
+bool IsWindowsProgram(TStream& file, std::uint16_t machine) {
+    constexpr std::uint16_t ExecutableImage = 0x0002, Dll = 0x2000, Pe32 = 0x10B;
+    std::array<std::uint8_t, 64> dos{};
+    std::array<std::uint8_t, 4 + 20 + 2> headers{};
+    if (!ReadAt(file, 0, dos.data(), dos.size()) || dos[0] != 'M' || dos[1] != 'Z' ||
+        !ReadAt(file, ReadLe32(dos.data() + 0x3C), headers.data(), headers.size())) {
+        return false;
+    }
+    const std::uint16_t characteristics = Le16(headers.data() + 4 + 18);
+    return headers[0] == 'P' && headers[1] == 'E' && headers[2] == 0 && headers[3] == 0 &&
+           Le16(headers.data() + 4) == machine && (characteristics & ExecutableImage) && !(characteristics & Dll) &&
+           (machine != InstallerMachine || Le16(headers.data() + 4 + 20) == Pe32);
+}
+
 bool PackageFillsExtent(TStream& file, std::int64_t end) {
-    std::uint8_t tail[4];
-    if (end < 4 + 8 || !ReadAt(file, end - 4, tail, 4)) {
-        return false;
-    }
-    const std::int64_t count = static_cast<std::int32_t>(Le32(tail));
-    if (count < 1 || count > (end - 4) / 8) {
-        return false;
-    }
-    // The directory: count pairs of (size, stored size) in front of the count; read in blocks.
-    const std::int64_t directoryAt = end - 4 - 8 * count;
-    std::int64_t storedTotal = 0;
-    std::vector<std::uint8_t> block;
-    for (std::int64_t done = 0; done < count;) {
-        const std::int64_t pairs = std::min<std::int64_t>(count - done, 8192);
-        block.resize(static_cast<std::size_t>(8 * pairs));
-        if (!ReadAt(file, directoryAt + 8 * done, block.data(), 8 * pairs)) {
-            return false;
-        }
-        for (std::int64_t i = 0; i < pairs; ++i) {
-            const std::int32_t size = static_cast<std::int32_t>(Le32(block.data() + 8 * i));
-            const std::int32_t stored = static_cast<std::int32_t>(Le32(block.data() + 8 * i + 4));
-            if (size < 0 || stored < 0) {
-                return false;
-            }
-            storedTotal += stored;
-            if (storedTotal > directoryAt) {
-                return false;
-            }
-        }
-        done += pairs;
-    }
-    return storedTotal == directoryAt;
+    const auto directory = ReadPackageDirectory(file, end);
+    return directory && directory.Value().FillsExtent();
 }
 
 TPackageExtent FindPackageExtent(TStream& file) {

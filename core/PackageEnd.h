@@ -20,6 +20,12 @@ TPackageExtent FindPackageExtent(TStream& file);
 // a text, zeros) is no package.
 bool PackageFillsExtent(TStream& file, std::int64_t end);
 
+// The machine the installer program is built for: 32-bit x86, as the PE/COFF format numbers it.
+inline constexpr std::uint16_t InstallerMachine = 0x014C;
+// True when file is a Windows program (a PE image that is executable and no DLL, with a 32-bit optional header for
+// the 32-bit machine) for that machine.
+bool IsWindowsProgram(TStream& file, std::uint16_t machine);
+
 // The installer program copied out of a signed installer still names the certificate table, which stayed behind
 // at the end of the installer: such an entry, pointing past the end of image, is cleared together with the header
 // checksum, so that the copy is a plain unsigned program. An image without one is left as it is.

@@ -65,6 +65,18 @@ private:
     std::int64_t FPosition = 0;
 };
 
+// Keeps nothing of what is written to it but its count: where a reader's work is the check itself.
+class TCountingStream : public TStream {
+public:
+    std::int64_t Written = 0;
+    std::int64_t Read(void*, std::int64_t) override { return 0; }
+    std::int64_t Write(const void*, std::int64_t count) override {
+        Written += count;
+        return count;
+    }
+    std::int64_t Seek(std::int64_t, TSeekOrigin) override { return Written; }
+};
+
 class TFileStream : public TStream {
 public:
     enum class Mode {

@@ -118,10 +118,6 @@ std::string IncludeTrailingDelimiter(std::string_view path) {
     return r;
 }
 
-bool IsFlashVideo(std::string_view path) {
-    return LowerCase(ExtractFileExt(path)) == ".flv";
-}
-
 std::optional<std::int32_t> TryStrToInt(std::string_view s) {
     std::string_view hex;
     if (s.size() > 1 && s[0] == '$') {
@@ -187,8 +183,19 @@ bool IsPlainFileName(std::string_view title) {
     if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") {
         return false;
     }
-    const bool port = stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0);
-    return !(port && stem[3] >= '1' && stem[3] <= '9');
+    if (stem.rfind("COM", 0) != 0 && stem.rfind("LPT", 0) != 0) {
+        return true;
+    }
+    // The ports 1 to 9, and since Windows 10 also those written with a superscript digit: one byte in the ANSI
+    // code page (cp1252's "\xB9", "\xB2", "\xB3"), or its two bytes where that code page is UTF-8.
+    const std::string_view number = std::string_view(stem).substr(3);
+    const bool digit = number.size() == 1 && number[0] >= '1' && number[0] <= '9';
+    for (std::string_view superscript : {"\xB9", "\xB2", "\xB3", "\xC2\xB9", "\xC2\xB2", "\xC2\xB3"}) {
+        if (number == superscript) {
+            return false;
+        }
+    }
+    return !digit;
 }
 
 } // namespace tessary

@@ -37,9 +37,6 @@ std::string IncludeTrailingDelimiter(std::string_view path);
 // of the name), a new GUID, then extension. Work files of every kind are named this way.
 std::string NewTemporaryPath(const std::string& start, std::string_view extension = {});
 
-// Movie kind: a path names a Flash video when its extension, lower-cased, is ".flv".
-bool IsFlashVideo(std::string_view path);
-
 // Integer text: decimal with an optional sign, or hexadecimal after "$", "x" or "0x" (at most 8 digits, the 32
 // bits taken as they come). Anything else, or a decimal value outside 32 bits, is no integer.
 std::optional<std::int32_t> TryStrToInt(std::string_view s);

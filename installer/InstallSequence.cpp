@@ -4,6 +4,7 @@
 #include "core/DecompileUnit.h"
 #include "core/FileSystem.h"
 #include "core/InstallerPackage.h"
+#include "core/MovieKind.h"
 #include "core/PackageEnd.h"
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
@@ -116,7 +117,7 @@ TResult<TInstallResult> RunInstallSequence(const TProject& project, TDecompileSt
     if (documentsFolder.empty()) {
         return GeneralFailure(NoDocumentsFolderMessage);
     }
-    const bool video = IsFlashVideo(project.FlashFiles.Empty() ? std::string() : project.FlashFiles[0]);
+    const TMovieKind& kind = MovieKindOf(project);
     // A damaged list of live files is a damaged installer: refused before anything is written.
     ILiveSystem* live = services.Machine().Live;
     const TResult<std::vector<std::string>> manifest =
@@ -137,7 +138,7 @@ TResult<TInstallResult> RunInstallSequence(const TProject& project, TDecompileSt
     services.Pause(300);
 
     const auto save = [&](TInstallerEntry entry, int from = 0, int to = 0) -> TStatus {
-        const std::string name = InstalledFileName(entry, video);
+        const std::string name = InstalledFileName(entry, kind);
         TESSARY_TRY(undo.File(folder + name));
         TESSARY_TRY(SaveEntry(package, entry, folder + name, services, from, to));
         result.Files.push_back(name);
@@ -147,7 +148,7 @@ TResult<TInstallResult> RunInstallSequence(const TProject& project, TDecompileSt
 
     result.PagePath = folder + title + ".htm";
     {
-        const TStringList page = BuildWallpaperPage(project, video);
+        const TStringList page = BuildWallpaperPage(project, kind);
         const std::string text = page.Text();
         TESSARY_TRY(undo.File(result.PagePath));
         TESSARY_TRY(WriteWholeFile(result.PagePath, text));
@@ -158,22 +159,27 @@ TResult<TInstallResult> RunInstallSequence(const TProject& project, TDecompileSt
     services.SetProgress(20);
     services.Pause(1000);
 
-    if (video) {
-        TESSARY_TRY(save(TInstallerEntry::Script));
-        TESSARY_TRY(save(TInstallerEntry::Player));
+    // The small files the movie needs first, the last before it the first in the folder; then the movie, which
+    // takes the bar to 80.
+    bool besideMovie = false;
+    for (auto row = std::rbegin(InstallerLayout); row != std::rend(InstallerLayout); ++row) {
+        if (row->Entry != TInstallerEntry::Movie && row->InstalledName && CarriesEntry(*row, kind)) {
+            TESSARY_TRY(save(row->Entry));
+            besideMovie = true;
+        }
+    }
+    if (besideMovie) {
         services.SetProgress(50);
         services.Pause(1000);
-        TESSARY_TRY(save(TInstallerEntry::Movie, 50, 80));
-    } else {
-        TESSARY_TRY(save(TInstallerEntry::Movie, 20, 80));
     }
+    TESSARY_TRY(save(TInstallerEntry::Movie, besideMovie ? 50 : 20, 80));
     {
         // Entry 0 is this very program, stored as it is: it serves again as the uninstaller.
         const std::string path = folder + UninstallerFileName;
         TESSARY_TRY(undo.File(path));
         // A signed installer's program names the certificate table that stays behind in the installer.
         TMemoryStream program;
-        TESSARY_TRY(package.CopyEntryTo(EntryIndex(TInstallerEntry::Program), false, program));
+        TESSARY_TRY(CopyInstallerEntry(package, EntryIndex(TInstallerEntry::Program), program));
         TESSARY_TRY(DropStaleCertificateEntry(program));
         TESSARY_TRY(WriteWholeFile(path, program.Bytes().data(), program.Bytes().size()));
         result.Files.push_back(UninstallerFileName);

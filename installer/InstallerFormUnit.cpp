@@ -39,6 +39,31 @@ private:
 };
 } // namespace
 
+std::string VerifyingCaption(int percent) {
+    return "Verifying the installer... " + std::to_string(percent) + " %";
+}
+
+TVerifyWindow::TVerifyWindow(TApplication& application, IInstallerPlatform& platform)
+    : TForm(application), FPlatform(platform), FStart(platform.Milliseconds()) {
+    SetCaption(application.Title());
+    SetBorderStyle(TBorderStyle::Dialog);
+    SetPosition(TFormPosition::ScreenCenter);
+    SetClientSize(260, 56);
+    Place(Label, 16, 20, 228, 16);
+}
+
+void TVerifyWindow::Progress(std::int64_t done, std::int64_t total) {
+    const int percent = static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total > 0 ? total : 1));
+    if (percent == FShown || (!Visible() && FPlatform.Milliseconds() - FStart < VerifyWindowDelay)) {
+        return;
+    }
+    FShown = percent;
+    Label.SetCaption(VerifyingCaption(percent));
+    Show();
+    // The check runs on this thread: the window paints, and stays answering, as it goes.
+    Application().ProcessMessages();
+}
+
 TInstallerForm::TInstallerForm(TApplication& application, IInstallerPlatform& platform)
     : TForm(application), FPlatform(platform) {
     const TFont titleFont{.Name = "Tahoma", .Height = 16, .Bold = true};
@@ -141,7 +166,14 @@ void TInstallerForm::FormShow() {
     const std::string tempFolder = FSystemInfo->GetTempDirectory();
     FProject = std::make_unique<TProject>(NewTemporaryPath(tempFolder));
     FPackage = std::make_unique<TDecompileStream>();
-    if (const TStatus loaded = LoadOwnPackage(FPlatform.ModuleFileName(), tempFolder, *FPackage, *FProject); !loaded) {
+    TStatus loaded;
+    {
+        TVerifyWindow verify(Application(), FPlatform);
+        loaded = LoadOwnPackage(FPlatform.ModuleFileName(), tempFolder, *FPackage, *FProject,
+                                [&](std::int64_t done, std::int64_t total) { verify.Progress(done, total); });
+        verify.Close();
+    }
+    if (!loaded) {
         // Nothing to install from: one box says why, and the program ends without showing the wizard.
         FPackage.reset();
         FProject.reset();

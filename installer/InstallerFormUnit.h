@@ -9,6 +9,7 @@
 #include "installer/SetupBase.h"
 #include "ui/Toolkit.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,28 @@ public:
     // Holds the thread; the install runs inside one timer tick and the pauses let the bar be watched.
     virtual void Pause(int milliseconds) = 0;
     virtual const TSetupMachine& Machine() = 0;
+    // A clock in milliseconds, from any start: how long the check of the installer's file has taken.
+    virtual std::uint32_t Milliseconds() = 0;
+};
+
+// The check of the installer's own file before the first page shows this window once it has taken this long.
+inline constexpr std::uint32_t VerifyWindowDelay = 500;
+std::string VerifyingCaption(int percent);
+
+// The small window that tells of the check of the installer's own file, when it is long enough to be noticed.
+class TVerifyWindow : public TForm {
+public:
+    TVerifyWindow(TApplication& application, IInstallerPlatform& platform);
+
+    TLabel Label{*this};
+
+    // The check's progress: the window appears once VerifyWindowDelay has passed, and follows the percentage.
+    void Progress(std::int64_t done, std::int64_t total);
+
+private:
+    IInstallerPlatform& FPlatform;
+    std::uint32_t FStart;
+    int FShown = -1;
 };
 
 // Opens the Display settings on the finish page.

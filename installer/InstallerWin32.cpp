@@ -46,6 +46,7 @@ public:
     explicit TWin32InstallerPlatform(const TSetupMachine& machine) : FMachine(machine) {}
     std::string ModuleFileName() override { return OwnFileName(); }
     void Pause(int milliseconds) override { ::Sleep(static_cast<DWORD>(milliseconds)); }
+    std::uint32_t Milliseconds() override { return ::GetTickCount(); }
     const TSetupMachine& Machine() override { return FMachine; }
 
 private:

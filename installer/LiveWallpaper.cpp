@@ -45,7 +45,7 @@ bool SameContent(TDecompileStream& package, std::int32_t entry, const std::strin
         return false;
     }
     TSameAsFile compare(path);
-    return compare.Opened() && package.CopyEntryTo(entry, true, compare) && compare.Same();
+    return compare.Opened() && CopyInstallerEntry(package, entry, compare) && compare.Same();
 }
 
 bool SamePage(const std::string& a, const std::string& b) {
@@ -75,13 +75,37 @@ std::string LiveNotShownMessage(const std::string& reason) {
 }
 
 namespace {
+// What a failing live step made is taken back: the files it created and the folders it made for them, so that no
+// empty tree stays behind. Files it replaced stay replaced: the player they belong to was not whole before either.
+class TLiveUndo {
+public:
+    ~TLiveUndo() {
+        if (FKeep) {
+            return;
+        }
+        for (auto it = FFiles.rbegin(); it != FFiles.rend(); ++it) {
+            RemoveFile(*it);
+        }
+        for (auto it = FFolders.rbegin(); it != FFolders.rend(); ++it) {
+            RemoveEmptyDir(*it);
+        }
+    }
+    std::vector<std::string> FFiles;
+    std::vector<std::string> FFolders;
+    bool FKeep = false;
+};
+
 // The files that differ written, and page made the one shown.
 TStatus WriteLiveFiles(TDecompileStream& package, const std::vector<std::string>& manifest, const std::string& base,
                        const std::string& page, ILiveSystem& live) {
+    TLiveUndo undo;
     for (const auto& folder : LiveManifestFolders(manifest)) {
         const std::string path = LiveFilePath(base, folder);
-        if (!DirectoryExists(path) && !CreateDir(path)) {
-            return CreateFailure(path, LastSystemErrorMessage());
+        if (!DirectoryExists(path)) {
+            if (!CreateDir(path)) {
+                return CreateFailure(path, LastSystemErrorMessage());
+            }
+            undo.FFolders.push_back(path);
         }
     }
     for (std::size_t i = 0; i < manifest.size(); ++i) {
@@ -94,8 +118,12 @@ TStatus WriteLiveFiles(TDecompileStream& package, const std::vector<std::string>
         if (i == 0 && FileExists(path)) {
             live.RunAndWait(path, LiveQuitSwitch);
         }
-        TESSARY_TRY(package.SaveEntryToFile(entry, true, path));
+        if (!FileExists(path)) {
+            undo.FFiles.push_back(path);
+        }
+        TESSARY_TRY(ExtractInstallerEntry(package, entry, path));
     }
+    undo.FKeep = true;
     std::vector<std::string> history = live.ReadHistory();
     const std::optional<std::string> shown = live.ReadPage();
     if (shown && !SamePage(*shown, page)) {

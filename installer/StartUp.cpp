@@ -3,6 +3,7 @@
 #include "core/DecompileUnit.h"
 #include "core/FileSystem.h"
 #include "core/InstallerPackage.h"
+#include "core/MovieKind.h"
 #include "core/PackageEnd.h"
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
@@ -11,7 +12,7 @@
 namespace tessary {
 
 TStatus LoadInstallerPackage(const std::string& exePath, const std::string& tempFolder, TDecompileStream& package,
-                             TProject& project) {
+                             TProject& project, const TEntryProgress& progress) {
     {
         // Others may go on reading the file meanwhile; the package keeps a handle of its own to read entries later.
         TFileStream self(exePath, TFileStream::Mode::OpenReadShared);
@@ -22,12 +23,13 @@ TStatus LoadInstallerPackage(const std::string& exePath, const std::string& temp
     const std::string projectPath = NewTemporaryPath(tempFolder);
     TDeleteFileOnExit projectFile(projectPath);
     TESSARY_TRY(ExtractInstallerEntry(package, TInstallerEntry::Project, projectPath));
-    return project.LoadFromFile(projectPath);
+    TESSARY_TRY(project.LoadFromFile(projectPath));
+    return VerifyInstaller(package, MovieKindOf(project), progress);
 }
 
 TStatus LoadOwnPackage(const std::string& exePath, const std::string& tempFolder, TDecompileStream& package,
-                       TProject& project) {
-    const TStatus loaded = LoadInstallerPackage(exePath, tempFolder, package, project);
+                       TProject& project, const TEntryProgress& progress) {
+    const TStatus loaded = LoadInstallerPackage(exePath, tempFolder, package, project, progress);
     // A file that cannot be created is no damage of the installer: it is told as it is.
     if (loaded || loaded.Kind() == TFailureKind::Create) {
         return loaded;

@@ -1,6 +1,7 @@
 #include "installer/WallpaperPage.h"
 
 #include "core/ClassIds.h"
+#include "core/MovieKind.h"
 #include "core/ProjectUnit.h"
 
 namespace tessary {
@@ -30,7 +31,7 @@ std::string ReplaceAll(std::string_view text, std::string_view search, std::stri
     return result;
 }
 
-TStringList BuildWallpaperPage(const TProject& project, bool flashVideo) {
+TStringList BuildWallpaperPage(const TProject& project, const TMovieKind& kind) {
     // The fixed runs of lines are written as they appear in the page.
     TStringList page;
     page.Add("<HTML><TITLE>" + project.FileTitle + "</TITLE>");
@@ -58,7 +59,7 @@ font-weight: bold;
     page.Add("<body bgcolor=\"#" + ColorToHtmlHex(project.BackgroundColor) +
              "\" leftmargin=\"0\" topmargin=\"0\" marginwidth=\"0\" marginheight=\"0\">");
 
-    if (flashVideo) {
+    if (kind.Page == TWallpaperPageForm::VideoPlayer) {
         // The player draws the video itself, so its wmode is opaque whatever the project says about transparency.
         page.AddText(R"(<div id="container"></div>
 <script type="text/javascript" src="swfobject.js"></script>
@@ -68,7 +69,8 @@ font-weight: bold;
   s1.addParam("allowscriptaccess","always");
   s1.addParam("wmode", "opaque");
   s1.addParam("menu", "false");)");
-        page.Add(std::string(R"(  s1.addParam("flashvars","file=Wallpaper.flv&autostart=true&controlbar=none)") +
+        page.Add(std::string(R"(  s1.addParam("flashvars","file=)") + kind.InstalledName +
+                 "&autostart=true&controlbar=none" +
                  (project.Loop ? "&repeat=always" : "") + "\");");
         page.AddText(R"(  s1.write("container");
 </script>)");

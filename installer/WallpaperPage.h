@@ -12,6 +12,7 @@
 namespace tessary {
 
 class TProject;
+struct TMovieKind;
 
 // Where a browser fetches the Flash Player control from when it is missing: scheme and host. The path and the
 // version fragment after it are fixed.
@@ -23,8 +24,8 @@ std::string ColorToHtmlHex(TColor color);
 // Every occurrence of search, scanning from the left, without rescanning what was inserted.
 std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement);
 
-// The page's lines for the project; flashVideo picks the player script form over the object/embed form.
-// Title, URL and overlay text go in as they are stored: the maker's user wrote them as HTML.
-TStringList BuildWallpaperPage(const TProject& project, bool flashVideo);
+// The page's lines for the project, in the form the movie's kind plays in (the object/embed pair or the player
+// script). Title, URL and overlay text go in as they are stored: the maker's user wrote them as HTML.
+TStringList BuildWallpaperPage(const TProject& project, const TMovieKind& kind);
 
 } // namespace tessary

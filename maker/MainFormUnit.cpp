@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/Guid.h"
+#include "core/MovieKind.h"
 #include "core/ProjectUnit.h"
 #include "core/SysUtils.h"
 #include "core/SystemInfoUnit.h"
@@ -215,7 +216,7 @@ TMainForm::TMainForm(TApplication& application, TMakerSetup setup) : TForm(appli
 
     ColorDialog.FullOpen = true;
     ColorDialog.AnyColor = true;
-    OpenDialog.Filter = "All Flash Files|*.swf;*.flv|Flash Movies|*.swf|Flash Videos|*.flv";
+    OpenDialog.Filter = MovieOpenDialogFilter();
     OpenDialog.FilterIndex = 1;
     OpenDialog.Options = {.HideReadOnly = true, .EnableSizing = true};
     SaveDialog.Filter = "Executable Files|*.exe";
@@ -305,7 +306,7 @@ void TMainForm::LoadMovie(const std::string& path) {
     if (path == FFlashFile) {
         return;
     }
-    if (IsFlashVideo(path)) {
+    if (MovieKindOf(path).NeedsPlayerFiles) {
         FlashPlayer->SetBackgroundColor(0);
         FlashPlayer->SetMovie(FSetup.Folder + "nsFLVPlayer.dat");
         FlashPlayer->SetVariable("FLVPath", path);
@@ -490,7 +491,7 @@ void TMainForm::AutoLoadTimerTimer() {
     }
     const std::string& param = FSetup.Params[0];
     const std::string ext = LowerCase(ExtractFileExt(param));
-    if (ext == ".swf" || ext == ".flv") {
+    if (MovieKindNamed(param)) {
         PageControl.SetActivePage(FlashSheet);
         LoadMovie(param);
     }
@@ -536,12 +537,6 @@ void TMainForm::GenerateBtnClick() {
                         : problem->Page == TProjectPage::Flash ? FlashSheet
                                                                : InfoSheet,
                         problem->Message);
-        return;
-    }
-    // An installer of a file that no Flash player can play would install garbage; a missing file is reported by the
-    // generation itself, after its log line.
-    if (ReadMovieInfo(FFlashFile).Kind == TMovieInfo::TKind::NotAMovie) {
-        ShowInformation(FlashSheet, "\"" + FFlashFile + "\" is neither a Flash movie nor a Flash video.");
         return;
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "core/InstallerPackage.h"
+#include "core/MovieKind.h"
 #include "core/SysUtils.h"
 
 #include <vector>
@@ -17,16 +18,20 @@ struct TInput {
 };
 
 std::vector<TInput> InputsOf(const TGenerateFiles& files, const std::string& projectFile) {
-    std::vector<TInput> inputs = {
-        {"movie", files.MovieFile, TProjectPage::Flash, true},
-        {"installer program", files.Stub, TProjectPage::Output, true},
-    };
-    if (IsFlashVideo(files.FlashFile)) {
-        inputs.push_back({"player file", files.DataFolder + PlayerDataFile, TProjectPage::Output, false});
-        inputs.push_back({"player file", files.DataFolder + ScriptDataFile, TProjectPage::Output, false});
+    const TMovieKind& kind = MovieKindOf(files.FlashFile);
+    std::vector<TInput> inputs;
+    // The movie first, then the program: the order in which their problems are told.
+    for (TInstallerEntry entry : {TInstallerEntry::Movie, TInstallerEntry::Program, TInstallerEntry::Player,
+                                  TInstallerEntry::Script}) {
+        const TInstallerEntryLayout& row = LayoutOf(entry);
+        if (CarriesEntry(row, kind)) {
+            inputs.push_back({row.What, InputFile(files, entry),
+                              entry == TInstallerEntry::Movie ? TProjectPage::Flash : TProjectPage::Output,
+                              row.Need == TEntryNeed::Always});
+        }
     }
     if (!projectFile.empty()) {
-        inputs.push_back({"project file", projectFile, TProjectPage::Output, false});
+        inputs.push_back({LayoutOf(TInstallerEntry::Project).What, projectFile, TProjectPage::Output, false});
     }
     return inputs;
 }
@@ -42,6 +47,10 @@ std::optional<TInputProblem> CheckGenerateFiles(const TGenerateFiles& files, con
         if (status.Kind == TFileKind::Regular && status.Size == 0 && input.MustHaveBytes) {
             return TInputProblem{input.Page, "The " + input.What + " \"" + input.Path + "\" is empty."};
         }
+    }
+    // A file that is no movie of the kind its name says would install a wallpaper that shows nothing.
+    if (auto problem = MovieContentProblem(files.MovieFile)) {
+        return TInputProblem{TProjectPage::Flash, *problem};
     }
     const auto output = FileIdentity(files.OutputFile);
     if (!output) {

@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/InstallerPackage.h"
+#include "core/MovieKind.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "core/SystemInfoUnit.h"
@@ -37,6 +38,18 @@ std::int64_t InputSize(const std::string& path) {
 }
 } // namespace
 
+std::string InputFile(const TGenerateFiles& files, TInstallerEntry entry) {
+    switch (entry) {
+    case TInstallerEntry::Program:
+        return files.Stub;
+    case TInstallerEntry::Movie:
+        return files.MovieFile;
+    default:
+        // The player files beside the maker carry the names they are installed with.
+        return LayoutOf(entry).InstalledName ? files.DataFolder + LayoutOf(entry).InstalledName : std::string();
+    }
+}
+
 std::string FindLiveFolder(const std::string& dataFolder) {
     const std::string folder = dataFolder + LiveDataFolder + PathDelim;
     return FileExists(folder + LiveManifestFile) ? folder : std::string();
@@ -47,12 +60,12 @@ void GenerateInstaller(const TGenerateFiles& files, IGenerateHost& host) {
     if (auto problem = CheckGenerateFiles(files)) {
         throw Exception(problem->Message);
     }
-    const bool video = IsFlashVideo(files.FlashFile);
-    const std::string player = files.DataFolder + PlayerDataFile;
-    const std::string script = files.DataFolder + ScriptDataFile;
-    std::int64_t total = InputSize(files.Stub) + InputSize(files.MovieFile);
-    if (video) {
-        total += InputSize(player) + InputSize(script);
+    const TMovieKind& kind = MovieKindOf(files.FlashFile);
+    std::int64_t total = 0;
+    for (const TInstallerEntryLayout& row : InstallerLayout) {
+        if (row.Entry != TInstallerEntry::Project && CarriesEntry(row, kind)) {
+            total += InputSize(InputFile(files, row.Entry));
+        }
     }
     std::vector<std::string> live;
     if (!files.LiveFolder.empty()) {
@@ -77,25 +90,28 @@ void GenerateInstaller(const TGenerateFiles& files, IGenerateHost& host) {
     host.Log("Preparing...");
     // The installer is written as it is built, so an output that cannot be created fails here, before the work.
     TInstallerWriter installer(files.OutputFile, options);
-    installer.Add(TInstallerEntry::Program, files.Stub);
-
-    host.Log("Collecting project settings...");
-    host.SaveProject(projectFile);
-    total += InputSize(projectFile);
-    installer.Add(TInstallerEntry::Project, projectFile);
-
-    host.Log("loading and compressing " + files.FlashFile + "...");
-    installer.Add(TInstallerEntry::Movie, files.MovieFile);
-    if (video) {
-        installer.Add(TInstallerEntry::Player, player);
-        installer.Add(TInstallerEntry::Script, script);
+    // The entries in the layout's order, up to the live files: those the movie does not need are left out, or kept
+    // empty when the live files follow, so that those keep their numbers.
+    for (const TInstallerEntryLayout& row : InstallerLayout) {
+        if (row.Entry == TInstallerEntry::LiveManifest) {
+            break;
+        }
+        if (row.Entry == TInstallerEntry::Project) {
+            host.Log("Collecting project settings...");
+            host.SaveProject(projectFile);
+            total += InputSize(projectFile);
+            installer.Add(row.Entry, projectFile);
+        } else if (CarriesEntry(row, kind)) {
+            if (row.Entry == TInstallerEntry::Movie) {
+                host.Log("loading and compressing " + files.FlashFile + "...");
+            }
+            installer.Add(row.Entry, InputFile(files, row.Entry));
+        } else if (!live.empty()) {
+            installer.AddEmpty(row.Entry);
+        }
     }
     if (!live.empty()) {
         host.Log("Adding the live wallpaper...");
-        if (!video) {
-            installer.AddEmpty(TInstallerEntry::Player);
-            installer.AddEmpty(TInstallerEntry::Script);
-        }
         installer.AddLiveFiles(live, files.LiveFolder);
     }
 

@@ -2,6 +2,8 @@
 // player files, packed into one executable. Shared by the maker's Generate button and the command-line builder.
 #pragma once
 
+#include "core/InstallerPackage.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,6 +49,10 @@ struct TGenerateFiles {
     int Threads = 0; // threads that compress; 0 is one per core. The installer's bytes do not depend on it.
 };
 
+// Where the generation reads an entry of the installer from (the program, the movie, a player file); empty for the
+// entries it writes itself.
+std::string InputFile(const TGenerateFiles& files, TInstallerEntry entry);
+
 // The live folder below dataFolder (with its trailing delimiter) when it holds the list of the live files; empty when
 // there is none (a dist/ assembled without the live host).
 std::string FindLiveFolder(const std::string& dataFolder);
@@ -57,7 +63,8 @@ std::string FindLiveFolder(const std::string& dataFolder);
 void GenerateInstaller(const TGenerateFiles& files, IGenerateHost& host);
 
 // The files of a generation, checked before any of them is opened: each input that exists must be a regular file
-// (a device or a pipe would block or never end), the movie and the installer program not empty, and the output
+// (a device or a pipe would block or never end), the movie and the installer program not empty, the movie a movie
+// of the kind its name says (MovieContentProblem), and the output
 // none of the inputs however it is spelt (links, "./", letter case), so that writing it cannot destroy one.
 // projectFile is the project file the generation was started from, when there is one. A missing input is left
 // to the generation, which names it with the system's reason.

@@ -85,14 +85,13 @@ std::vector<std::uint8_t> InflatePrefix(const std::uint8_t* data, std::size_t si
 
 TMovieInfo NotAMovie(const std::string& why) {
     TMovieInfo info;
-    info.Kind = TMovieInfo::TKind::NotAMovie;
+    info.State = TMovieInfo::TState::NotAMovie;
     info.Error = why;
     return info;
 }
 
 TMovieInfo ParseSwf(const std::vector<std::uint8_t>& head) {
     TMovieInfo info;
-    info.Kind = TMovieInfo::TKind::FlashMovie;
     info.Version = head[3];
     std::vector<std::uint8_t> body(head.begin() + 8, head.end());
     if (head[0] == 'C') {
@@ -204,7 +203,6 @@ bool SkipOrReadAmf(TReader& r, const std::string& name, TMovieInfo& info, int de
 
 TMovieInfo ParseFlv(const std::vector<std::uint8_t>& head) {
     TMovieInfo info;
-    info.Kind = TMovieInfo::TKind::FlashVideo;
     TReader r(head.data(), head.size());
     r.Skip(4);
     const std::uint32_t flags = r.U8();
@@ -236,13 +234,14 @@ TMovieInfo ParseFlv(const std::vector<std::uint8_t>& head) {
 } // namespace
 
 TMovieInfo ParseMovieHeader(const std::vector<std::uint8_t>& head) {
-    if (head.size() >= 8 && (head[0] == 'F' || head[0] == 'C' || head[0] == 'Z') && head[1] == 'W' && head[2] == 'S') {
-        return ParseSwf(head);
+    const TMovieKind* kind = MovieKindOfContent(head.data(), head.size());
+    if (!kind) {
+        return NotAMovie("The file is neither a Flash movie nor a Flash video.");
     }
-    if (head.size() >= 9 && head[0] == 'F' && head[1] == 'L' && head[2] == 'V') {
-        return ParseFlv(head);
-    }
-    return NotAMovie("The file is neither a Flash movie nor a Flash video.");
+    TMovieInfo info = kind->Header == TMovieHeaderForm::Flv ? ParseFlv(head) : ParseSwf(head);
+    info.State = TMovieInfo::TState::Movie;
+    info.Kind = kind;
+    return info;
 }
 
 TMovieInfo ReadMovieInfo(const std::string& path) {
@@ -304,15 +303,17 @@ std::vector<std::string> DescribeMovie(const std::string& path, const TMovieInfo
     }
     std::vector<std::string> lines{ExtractFileName(path)};
     auto join = [](std::string head, const std::string& more) { return more.empty() ? head : head + ", " + more; };
-    switch (info.Kind) {
-    case TMovieInfo::TKind::Missing:
+    if (info.State == TMovieInfo::TState::Missing) {
         lines.push_back("The file cannot be read: " + info.Error);
-        break;
-    case TMovieInfo::TKind::NotAMovie:
+        return lines;
+    }
+    if (info.State == TMovieInfo::TState::NotAMovie) {
         lines.push_back(info.Error + " The wallpaper could not play it.");
-        break;
-    case TMovieInfo::TKind::FlashMovie:
-        lines.push_back(join("Flash movie", Size(info)));
+        return lines;
+    }
+    switch (info.Kind->Header) {
+    case TMovieHeaderForm::Swf:
+        lines.push_back(join(info.Kind->Name, Size(info)));
         if (info.FrameRate && info.FrameCount) {
             std::string frames =
                 Plural(*info.FrameCount, "frame") + " at " + Number(*info.FrameRate) + " frames per second";
@@ -323,8 +324,8 @@ std::vector<std::string> DescribeMovie(const std::string& path, const TMovieInfo
         }
         lines.push_back("It will play as the desktop wallpaper.");
         break;
-    case TMovieInfo::TKind::FlashVideo:
-        lines.push_back(join("Flash video", Size(info)) + (info.HasAudio ? ", with sound" : ", without sound"));
+    case TMovieHeaderForm::Flv:
+        lines.push_back(join(info.Kind->Name, Size(info)) + (info.HasAudio ? ", with sound" : ", without sound"));
         if (info.Duration) {
             lines.push_back("Running time: " + RunningTime(*info.Duration));
         }

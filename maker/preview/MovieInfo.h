@@ -1,6 +1,8 @@
 // What a movie file's header tells: enough to describe the movie where no Flash control can play it.
 #pragma once
 
+#include "core/MovieKind.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,11 +11,13 @@
 namespace tessary {
 
 struct TMovieInfo {
-    enum class TKind { Missing, NotAMovie, FlashMovie, FlashVideo };
-    TKind Kind = TKind::Missing;
+    // Missing: the file cannot be read; NotAMovie: it is none of MovieKinds; Movie: Kind is its format.
+    enum class TState { Missing, NotAMovie, Movie };
+    TState State = TState::Missing;
+    const TMovieKind* Kind = nullptr;
     std::string Error; // why a file is Missing or NotAMovie
 
-    // Flash movie
+    // TMovieHeaderForm::Swf
     int Version = 0;
     bool Compressed = false;
     std::string Compression;             // "", "zlib" or "LZMA"
@@ -21,7 +25,7 @@ struct TMovieInfo {
     std::optional<double> FrameRate;
     std::optional<int> FrameCount;
 
-    // Flash video
+    // TMovieHeaderForm::Flv
     bool HasVideo = false;
     bool HasAudio = false;
     std::optional<double> Duration; // seconds, from the metadata

@@ -68,6 +68,8 @@ TEST(LiveManifest, AcceptsRelativePlainPathsAndRefusesTheRest) {
         "TessaryLive.exe\nruffle/ a.js\n",             // a name Windows would trim
         "TessaryLive.exe\nruffle/a.\n",                // a name Windows would cut
         "TessaryLive.exe\nruffle/NUL.js\n",            // a device
+        "TessaryLive.exe\nCOM\xB9.js\n",               // a device since Windows 10: a superscript port
+        "TessaryLive.exe\nLPT\xC2\xB2/a.js\n",          // the same in UTF-8, as a folder
         "TessaryLive.exe\nruffle/a\r.js\n",            // a control character
         "TessaryLive.exe\nruffle/a.js\nRUFFLE/A.JS\n", // twice, as Windows compares names
         "TessaryLive.exe\nTessaryLive.exe\n",          // the host twice

@@ -4,6 +4,7 @@
 #include "core/DecompileUnit.h"
 #include "core/Exceptions.h"
 #include "core/InstallerPackage.h"
+#include "core/MovieKind.h"
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
 
@@ -282,7 +283,7 @@ TEST(LegacyFiles, InstallerAndProjectWrittenBeforeReadExactlyAsThen) {
          {Expected{TInstallerEntry::Movie, "clip.flv"}, Expected{TInstallerEntry::Player, "FLVPlayer.swf"},
           Expected{TInstallerEntry::Script, "swfobject.js"}}) {
         SCOPED_TRACE(e.source);
-        const std::string path = dir / InstalledFileName(e.entry, true);
+        const std::string path = dir / InstalledFileName(e.entry, MovieKindOf("clip.flv"));
         Check(ExtractInstallerEntry(installer, e.entry, path));
         EXPECT_EQ(ReadFileText(path), ReadFileText(FixturePath(e.source)));
     }

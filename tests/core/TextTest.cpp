@@ -170,11 +170,6 @@ TEST(Text, PathParts) {
         EXPECT_EQ(ExtractFilePath(c.path), c.folder);
         EXPECT_EQ(ExtractFileExt(c.path), c.ext);
     }
-    EXPECT_TRUE(IsFlashVideo("C:\\A\\CLIP.FLV"));
-    EXPECT_TRUE(IsFlashVideo("x.Flv"));
-    EXPECT_FALSE(IsFlashVideo("x.flv.swf"));
-    EXPECT_FALSE(IsFlashVideo("flv"));
-    EXPECT_FALSE(IsFlashVideo("dir.flv\\movie"));
     EXPECT_EQ(Trim(std::string("\x01 a b\t\r\n", 8)), "a b");
     EXPECT_EQ(UpperCase("abz\xe4"), "ABZ\xe4");
 }
@@ -215,6 +210,14 @@ TEST(Text, PlainFileNames) {
         {"COM1", false},
         {"lpt9.htm", false},
         {"COM0", true},
+        // Windows 10 and later: ports written with a superscript digit, in cp1252 and in UTF-8
+        {"COM\xB9", false},
+        {"lpt\xB2.txt", false},
+        {"Com\xB3 .htm", false},
+        {"COM\xC2\xB9", false},
+        {"LPT\xC2\xB3.js", false},
+        {"COM\xB4", true},
+        {"COM\xB9\xB9", true},
         {"Console", true},
         {"LPT10", true},
         {std::string(251, 'a'), true},

@@ -38,7 +38,7 @@ TEST_F(InstallSequence, MovieWritesThePageAndTheMovieAndSetsTheWallpaper) {
     EXPECT_EQ(ReadFileText(Folder("Sea") + "/Uninstall.exe"), StubBytes);
     EXPECT_EQ(result.Files, (std::vector<std::string>{"Sea.htm", "Wallpaper.swf", "Uninstall.exe"}));
     const std::string page = ReadFileText(Folder("Sea") + "/Sea.htm");
-    EXPECT_EQ(page, BuildWallpaperPage(project, false).Text());
+    EXPECT_EQ(page, BuildWallpaperPage(project, MovieKindOf("x.swf")).Text());
     EXPECT_NE(page.find("<param name=\"movie\" value=\"Wallpaper.swf\">\r\n"), std::string::npos);
     EXPECT_EQ(page.substr(page.size() - 9), "</HTML>\r\n");
 
@@ -66,7 +66,7 @@ TEST_F(InstallSequence, VideoWritesThePlayerFilesWithAnExtraStep) {
     EXPECT_EQ(ReadFileText(Folder("River") + "/Wallpaper.flv"), VideoBytes);
     EXPECT_EQ(ReadFileText(Folder("River") + "/FLVPlayer.swf"), PlayerBytes);
     EXPECT_EQ(ReadFileText(Folder("River") + "/swfobject.js"), ScriptBytes);
-    EXPECT_EQ(ReadFileText(Folder("River") + "/River.htm"), BuildWallpaperPage(project, true).Text());
+    EXPECT_EQ(ReadFileText(Folder("River") + "/River.htm"), BuildWallpaperPage(project, MovieKindOf("x.flv")).Text());
     EXPECT_EQ(services.Positions, (std::vector<int>{10, 20, 50, 80, 100}));
     EXPECT_EQ(services.Pauses, (std::vector<int>{300, 1000, 1000, 1000, 50}));
 }
@@ -93,7 +93,7 @@ TEST_F(InstallSequence, ReinstallOverAVideoReplacesThePageAndMovieAndLeavesTheRe
 
     EXPECT_EQ(ListFolder(Folder("Sea")),
               WithUninstaller({"FLVPlayer.swf", "Sea.htm", "Wallpaper.flv", "Wallpaper.swf", "swfobject.js"}));
-    EXPECT_EQ(ReadFileText(Folder("Sea") + "/Sea.htm"), BuildWallpaperPage(movie, false).Text());
+    EXPECT_EQ(ReadFileText(Folder("Sea") + "/Sea.htm"), BuildWallpaperPage(movie, MovieKindOf("x.swf")).Text());
     EXPECT_EQ(ReadFileText(Folder("Sea") + "/Wallpaper.swf"), MovieBytes);
 }
 
@@ -105,7 +105,7 @@ TEST_F(InstallSequence, ReinstallReplacesLongerFilesWhole) {
     Install(first);
     const TProject second = SampleProject("Sea", "a.swf");
     Install(second);
-    EXPECT_EQ(ReadFileText(Folder("Sea") + "/Sea.htm"), BuildWallpaperPage(second, false).Text());
+    EXPECT_EQ(ReadFileText(Folder("Sea") + "/Sea.htm"), BuildWallpaperPage(second, MovieKindOf("x.swf")).Text());
 }
 
 TEST_F(InstallSequence, TwoTitlesInstallSideBySide) {

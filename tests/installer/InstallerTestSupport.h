@@ -6,6 +6,7 @@
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/InstallerPackage.h"
+#include "core/MovieKind.h"
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
@@ -63,85 +64,79 @@ inline const TLiveFileBytes SampleLiveFiles = {{"TessaryLive.exe", "MZ live host
                                                {"ruffle/ruffle.js", "window.RufflePlayer = {};"},
                                                {"ruffle/LICENSE_MIT", "MIT licence"}};
 
-// A generated installer as the maker lays it out, written with the core's installer writer: stub, project file,
-// movie, for a video the two player files, and the live entries when live is given. projectEntry replaces the
-// project file's bytes when given. Two things no writer makes are crafted with the compile stream: damagedMovie
-// stores entry 2 plain, so that inflating it fails as a damaged entry does, and manifestText replaces the live
-// entries' list.
+// A generated installer as the maker lays it out (InstallerLayout): stub, project file, movie, the player files when
+// the movie's kind needs them, and the live entries when live is given. projectEntry replaces the project file's
+// bytes when given. Two things no writer makes can be asked for: damagedMovie stores entry 2 plain, so that
+// inflating it fails as a damaged entry does, and manifestText replaces the live entries' list.
 inline std::string BuildInstaller(const TempDir& scratch, const std::string& path, const TProject& project,
                                   std::optional<std::string> projectEntry = std::nullopt, bool damagedMovie = false,
                                   const TLiveFileBytes& live = {}, std::optional<std::string> manifestText = {}) {
-    const std::string projectFile = scratch / "entry1.qvtx";
+    std::string projectBytes;
     if (projectEntry) {
-        WriteFileText(projectFile, *projectEntry);
+        projectBytes = *projectEntry;
     } else {
+        const std::string projectFile = scratch / "entry1.qvtx";
         TProject copy = project;
         copy.IniFileName = scratch / "{SAVE-WORK}";
         copy.SaveToFile(projectFile);
-    }
-    const bool video = !project.FlashFiles.Empty() && IsFlashVideo(project.FlashFiles[0]);
-    if (damagedMovie || manifestText) {
-        TCompileStream writer;
-        AddBytes(writer, StubBytes, false);
-        AddBytes(writer, ReadFileText(projectFile), true);
-        if (damagedMovie) {
-            AddBytes(writer, "not a zlib stream", false);
-        } else {
-            AddBytes(writer, video ? VideoBytes : MovieBytes, true);
-        }
-        if (video) {
-            AddBytes(writer, PlayerBytes, true);
-            AddBytes(writer, ScriptBytes, true);
-        } else if (!live.empty()) {
-            AddBytes(writer, "", true);
-            AddBytes(writer, "", true);
-        }
-        if (!live.empty()) {
-            std::string list;
-            for (const auto& file : live) {
-                list += file.first + "\n";
-            }
-            AddBytes(writer, manifestText.value_or(list), true);
-            for (const auto& file : live) {
-                AddBytes(writer, file.second, true);
-            }
-        }
-        const auto& bytes = writer.Compile().Bytes();
-        Check(WriteWholeFile(path, bytes.data(), bytes.size()));
+        projectBytes = ReadFileText(projectFile);
         std::remove(projectFile.c_str());
-        return path;
     }
-    TInstallerWriter writer(path, {});
-    const auto add = [&](TInstallerEntry entry, const std::string& bytes) {
-        const std::string part = scratch / ("entry" + std::to_string(EntryIndex(entry)));
-        WriteFileText(part, bytes);
-        writer.Add(entry, part);
-        std::remove(part.c_str());
-    };
-    add(TInstallerEntry::Program, StubBytes);
-    writer.Add(TInstallerEntry::Project, projectFile);
-    add(TInstallerEntry::Movie, video ? VideoBytes : MovieBytes);
-    if (video) {
-        add(TInstallerEntry::Player, PlayerBytes);
-        add(TInstallerEntry::Script, ScriptBytes);
-    } else if (!live.empty()) {
-        writer.AddEmpty(TInstallerEntry::Player);
-        writer.AddEmpty(TInstallerEntry::Script);
+    const TMovieKind& kind = MovieKindOf(project);
+    TCompileStream writer;
+    for (const TInstallerEntryLayout& row : InstallerLayout) {
+        if (row.Entry == TInstallerEntry::LiveManifest) {
+            break;
+        }
+        const std::map<TInstallerEntry, std::string> bytes = {
+            {TInstallerEntry::Program, StubBytes},
+            {TInstallerEntry::Project, projectBytes},
+            {TInstallerEntry::Movie, kind.Header == TMovieHeaderForm::Flv ? VideoBytes : MovieBytes},
+            {TInstallerEntry::Player, PlayerBytes},
+            {TInstallerEntry::Script, ScriptBytes}};
+        const bool compress = row.Encoding != TEntryEncoding::Stored;
+        if (row.Entry == TInstallerEntry::Movie && damagedMovie) {
+            AddBytes(writer, "not a zlib stream", false);
+        } else if (CarriesEntry(row, kind)) {
+            AddBytes(writer, bytes.at(row.Entry), compress);
+        } else if (!live.empty()) {
+            AddBytes(writer, "", compress);
+        }
     }
     if (!live.empty()) {
-        const std::string folder = IncludeTrailingDelimiter(scratch / "live-files");
-        std::vector<std::string> paths;
+        std::string list;
         for (const auto& file : live) {
-            const std::filesystem::path target = folder + file.first;
-            std::filesystem::create_directories(target.parent_path());
-            WriteFileText(target.string(), file.second);
-            paths.push_back(file.first);
+            list += file.first + "\n";
         }
-        writer.AddLiveFiles(paths, folder);
+        AddBytes(writer, manifestText.value_or(list), LayoutOf(TInstallerEntry::LiveManifest).Encoding != TEntryEncoding::Stored);
+        for (const auto& file : live) {
+            AddBytes(writer, file.second, LiveFileEncoding != TEntryEncoding::Stored);
+        }
     }
-    writer.Commit();
-    std::remove(projectFile.c_str());
+    const auto& package = writer.Compile().Bytes();
+    Check(WriteWholeFile(path, package.data(), package.size()));
     return path;
+}
+
+// Harm done to one entry of an installer file: a byte in the middle of its stored bytes flipped, or its size in the
+// directory made one larger than the bytes it gives.
+enum class TEntryDamage { FlippedByte, SizeLie };
+inline void DamageEntry(const std::string& path, std::int32_t index, TEntryDamage damage) {
+    std::string bytes = ReadFileText(path);
+    TDecompileStream package;
+    {
+        TFileStream file(path, TFileStream::Mode::OpenReadShared);
+        Check(package.Decompile(file));
+    }
+    if (damage == TEntryDamage::FlippedByte) {
+        bytes[static_cast<std::size_t>(package.Offset(index) + package.StoredSize(index) / 2)] ^= 0x55;
+    } else {
+        const std::size_t at = bytes.size() - static_cast<std::size_t>(PackageTrailerSize(package.Count())) +
+                               static_cast<std::size_t>(PackagePairBytes * index);
+        std::uint8_t* size = reinterpret_cast<std::uint8_t*>(&bytes[at]);
+        WriteLe32(size, ReadLe32(size) + 1);
+    }
+    WriteFileText(path, bytes);
 }
 
 class TRecordingActiveDesktop : public IActiveDesktopFactory {
@@ -325,8 +320,12 @@ public:
     std::vector<int> Pauses;
     TRecordingActiveDesktop Desktop;
     TRecordingUninstallSystem System;
+    // The clock moves on by Tick at every reading.
+    std::uint32_t Clock = 0;
+    std::uint32_t Tick = 0;
     std::string ModuleFileName() override { return Module; }
     void Pause(int milliseconds) override { Pauses.push_back(milliseconds); }
+    std::uint32_t Milliseconds() override { return Clock += Tick; }
     const TSetupMachine& Machine() override { return FMachine.emplace(MachineOf(Desktop, System)); }
 
 private:

@@ -291,3 +291,18 @@ TEST(LiveWallpaperSilent, ActiveDesktopMissingWithTheHostPlayingIsSuccess) {
               lines.Lines.end())
         << ReadFileText(log);
 }
+
+TEST_F(LiveWallpaper, AStepThatFailsOnAVeryLongPathLeavesNoFolderTreeBehind) {
+    // Deeper than the system's longest path: the folders near the top can be made, the ones further down cannot.
+    std::string deep = "ruffle";
+    for (int level = 0; level < 20; ++level) {
+        deep += "/" + std::string(240, char('a' + level));
+    }
+    const TLiveFileBytes files = {
+        {"TessaryLive.exe", "MZ live host"}, {"ruffle/ruffle.js", "window.RufflePlayer = {};"}, {deep + "/x.js", "x"}};
+    const TInstallResult result = Install("Sea", files);
+    EXPECT_EQ(result.Live.Kind, TLiveOutcome::TKind::Failed);
+    // The wallpaper stands; of the player nothing is left, neither its files nor its folders.
+    EXPECT_TRUE(FileExists(Page("Sea")));
+    EXPECT_EQ(ListFolder(Base()), std::vector<std::string>{"Sea"});
+}

@@ -131,6 +131,37 @@ TEST_F(SilentInstall, FailuresGiveANonZeroExitAndTheMessageInTheLog) {
     EXPECT_EQ(ListFolder(user.Wallpaper("Sea")), WithUninstaller({"Sea.htm", "Wallpaper.swf"}));
 }
 
+TEST_F(SilentInstall, DamageInAnyEntryRefusesTheInstallerBeforeAnythingIsWritten) {
+    TRecordingLiveSystem live;
+    system.LiveSystem = &live;
+    struct Case {
+        const char* Name;
+        const char* Movie;
+        std::int32_t Entry;
+        TEntryDamage Damage;
+    };
+    const Case cases[] = {
+        {"the movie's middle", "a.swf", EntryIndex(TInstallerEntry::Movie), TEntryDamage::FlippedByte},
+        {"the player", "a.flv", EntryIndex(TInstallerEntry::Player), TEntryDamage::SizeLie},
+        {"the live host", "a.swf", LiveFileEntryIndex(0), TEntryDamage::FlippedByte},
+        {"a live player file", "a.flv", LiveFileEntryIndex(1), TEntryDamage::FlippedByte},
+        {"the last live file's size", "a.swf", LiveFileEntryIndex(2), TEntryDamage::SizeLie},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string exe = BuildInstaller(packages, packages / "setup.exe", SampleProject("Sea", c.Movie),
+                                               std::nullopt, false, SampleLiveFiles);
+        DamageEntry(exe, c.Entry, c.Damage);
+        EXPECT_EQ(RunSilentInstall(exe, log, info, desktop, system), ExitFailed);
+        EXPECT_EQ(Log()[1].rfind("Error: The installer file is damaged and cannot be used (", 0), 0u) << Log()[1];
+        EXPECT_EQ(Log().Count(), 3);
+        EXPECT_TRUE(ListFolder(user.Documents.Path()).empty());
+        EXPECT_TRUE(system.Registrations.empty());
+        EXPECT_TRUE(live.Calls.empty());
+        EXPECT_TRUE(desktop.Calls.empty());
+    }
+}
+
 TEST_F(SilentInstall, WallpaperNotSetHasItsOwnExitCode) {
     desktop.SetWallpaperResult = THResult(0x80004001);
     const std::string exe = BuildInstaller(packages, packages / "setup.exe", SampleProject("Sea", "a.swf"));

@@ -107,6 +107,45 @@ const DamageCase DamageCases[] = {
          return BuildInstaller(dir, dir / "bad.exe", SampleProject("Sea", "a.swf"), std::string("hello, world"));
      },
      "Stream read error"},
+    {"ProgramAndProjectOnly",
+     [](const TempDir& dir) {
+         // Well formed, with a project, but without the movie the project names.
+         TDecompileStream full;
+         TFileStream file(BuildInstaller(dir, dir / "full.exe", SampleProject("Sea", "a.swf")),
+                          TFileStream::Mode::OpenReadShared);
+         Check(full.Decompile(file));
+         TCompileStream two;
+         AddBytes(two, StubBytes, false);
+         AddBytes(two, Check(full.GetStream(1, true))->AsString(), true);
+         const auto& bytes = two.Compile().Bytes();
+         Check(WriteWholeFile(dir / "two.exe", bytes.data(), bytes.size()));
+         return dir / "two.exe";
+     },
+     "Stream read error"},
+    // Damage past the project: found before the first page, whatever entry it is in.
+    {"MovieByteFlipped",
+     [](const TempDir& dir) {
+         const std::string path = BuildInstaller(dir, dir / "flip.exe", SampleProject("Sea", "a.swf"));
+         DamageEntry(path, EntryIndex(TInstallerEntry::Movie), TEntryDamage::FlippedByte);
+         return path;
+     },
+     ""},
+    {"LiveFileByteFlipped",
+     [](const TempDir& dir) {
+         const std::string path = BuildInstaller(dir, dir / "live.exe", SampleProject("Sea", "a.swf"), std::nullopt,
+                                                 false, SampleLiveFiles);
+         DamageEntry(path, LiveFileEntryIndex(0), TEntryDamage::FlippedByte);
+         return path;
+     },
+     ""},
+    {"LiveFileSizeLie",
+     [](const TempDir& dir) {
+         const std::string path = BuildInstaller(dir, dir / "lie.exe", SampleProject("Sea", "a.flv"), std::nullopt,
+                                                 false, SampleLiveFiles);
+         DamageEntry(path, LiveFileEntryIndex(2), TEntryDamage::SizeLie);
+         return path;
+     },
+     "Stream read error"},
     {"ProjectWithoutColours",
      [](const TempDir& dir) {
          TCompileStream project;
@@ -144,6 +183,42 @@ TEST_P(DamagedInstaller, SaysTheFileIsDamagedAndEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Packages, DamagedInstaller, ::testing::ValuesIn(DamageCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A check that ends within half a second shows nothing; a longer one shows the window, which follows the percentage.
+TEST_F(StartUp, TheVerifyWindowAppearsOnlyWhenTheCheckTakesLong) {
+    struct Case {
+        std::uint32_t Tick; // milliseconds between readings of the clock
+        bool Shown;
+    };
+    for (const Case c : {Case{50, false}, Case{200, true}}) {
+        SCOPED_TRACE(c.Tick);
+        platform.Clock = 0;
+        platform.Tick = c.Tick;
+        TVerifyWindow window(h.Application, platform);
+        std::vector<std::string> captions;
+        for (std::int64_t done : {0, 100, 250, 250, 999, 1000}) {
+            window.Progress(done, 1000);
+            if (window.Visible() && (captions.empty() || captions.back() != window.Label.Caption())) {
+                captions.push_back(window.Label.Caption());
+            }
+        }
+        EXPECT_EQ(window.Visible(), c.Shown);
+        if (c.Shown) {
+            EXPECT_EQ(captions, (std::vector<std::string>{"Verifying the installer... 25 %", "Verifying the installer... 99 %",
+                                                          "Verifying the installer... 100 %"}));
+        }
+    }
+    // Through the wizard's start: the window comes and goes before the first page, which then shows as always.
+    platform.Clock = 0;
+    platform.Tick = 1000;
+    platform.Module = BuildInstaller(packages, packages / "setup.exe", SampleProject("Sea", "a.flv"));
+    const int before = h.Windows.ProcessMessagesCount;
+    TInstallerForm form(h.Application, platform);
+    h.Application.Run(form);
+    EXPECT_TRUE(ErrorBoxes().empty());
+    EXPECT_GT(h.Windows.ProcessMessagesCount, before);
+    EXPECT_EQ(form.PageControl.ActivePage(), &form.InfoSheet);
+}
 
 TEST(StartUpPackage, TwoStartsUseDifferentTemporaryFilesAndLeaveNone) {
     TempDir temp, dir;

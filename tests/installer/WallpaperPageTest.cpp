@@ -1,4 +1,5 @@
 #include "installer/WallpaperPage.h"
+#include "core/MovieKind.h"
 #include "core/ProjectUnit.h"
 #include "installer/InstallerFormUnit.h"
 
@@ -74,7 +75,7 @@ TEST(WallpaperPage, MoviePageIsTheObjectFormLineForLine) {
                                    "<embed src=\"Wallpaper.swf\" type=\"application/x-shockwave-flash\" width=\"100%\" "
                                    "height=\"100%\"></embed></object>"},
                                   {"</body>", "</HTML>"}});
-    const TStringList page = BuildWallpaperPage(p, false);
+    const TStringList page = BuildWallpaperPage(p, MovieKindOf("x.swf"));
     EXPECT_EQ(page.Lines, expected);
     EXPECT_EQ(page.Count(), 30);
     // The file form: CR LF after every line, the last one included, nothing else.
@@ -95,7 +96,7 @@ TEST(WallpaperPage, VideoPageIsTheScriptFormLineForLine) {
                  "  s1.addParam(\"flashvars\",\"file=Wallpaper.flv&autostart=true&controlbar=none&repeat=always\");",
                  "  s1.write(\"container\");", "</script>"},
                 {"</body>", "</HTML>"}});
-    const TStringList page = BuildWallpaperPage(p, true);
+    const TStringList page = BuildWallpaperPage(p, MovieKindOf("x.flv"));
     EXPECT_EQ(page.Lines, expected);
     EXPECT_EQ(page.Count(), 34);
 }
@@ -209,7 +210,7 @@ TEST_P(WallpaperPageCases, Lines) {
     const PageCase& c = GetParam();
     TProject p = Project();
     c.Change(p);
-    const TStringList page = BuildWallpaperPage(p, c.Video);
+    const TStringList page = BuildWallpaperPage(p, MovieKindOf(c.Video ? "x.flv" : "x.swf"));
     ASSERT_EQ(page.Count(), c.Lines);
     for (const auto& [index, line] : c.Expect) {
         EXPECT_EQ(page[static_cast<std::size_t>(index)], line) << "line " << index;

@@ -319,7 +319,6 @@ TEST_F(Wizard, FailedInstallEndsOnAFinishPageWithAWayOut) {
     struct Case {
         const char* Name;
         std::string Title;
-        bool DamagedMovie;
         bool BaseFolderBlocked;
         THResult Create;
         bool Offers;
@@ -329,11 +328,11 @@ TEST_F(Wizard, FailedInstallEndsOnAFinishPageWithAWayOut) {
     };
     const std::string classId = "Class not registered, ClassID: {75048700-EF1F-11D0-9888-006097DEACF9}";
     for (const Case& c : std::vector<Case>{
-             {"damaged entry", "Sea", true, false, 0, true, "Error", false, 20},
-             {"file cannot be created", "Sea", false, true, 0, true, "Cannot create file", false, 10},
-             {"title refused", "..", false, false, 0, true, "The wallpaper title \"..\"", false, 5},
-             {"no Active Desktop object", "Sea", false, false, THResult(0x80040154), true, classId.c_str(), true, 80},
-             {"object without the interface", "Sea", false, false, 0, false, "Interface not supported", true, 80},
+             // A damaged entry no longer gets this far: the start-up refuses the installer (StartUpTest).
+             {"file cannot be created", "Sea", true, 0, true, "Cannot create file", false, 10},
+             {"title refused", "..", false, 0, true, "The wallpaper title \"..\"", false, 5},
+             {"no Active Desktop object", "Sea", false, THResult(0x80040154), true, classId.c_str(), true, 80},
+             {"object without the interface", "Sea", false, 0, false, "Interface not supported", true, 80},
          }) {
         TScratchUser scratch;
         THeadless run;
@@ -343,8 +342,7 @@ TEST_F(Wizard, FailedInstallEndsOnAFinishPageWithAWayOut) {
         if (c.BaseFolderBlocked) {
             WriteFileText(scratch.Documents / WallpaperBaseFolder, "in the way");
         }
-        fake.Module = BuildInstaller(packages, packages / "setup.exe", SampleProject(c.Title, "a.swf"), std::nullopt,
-                                     c.DamagedMovie);
+        fake.Module = BuildInstaller(packages, packages / "setup.exe", SampleProject(c.Title, "a.swf"));
         TInstallerForm f(run.Application, fake);
         run.Application.Run(f);
         ASSERT_TRUE(run.Click(f.InfoNextBtn)) << c.Name;

@@ -134,7 +134,7 @@ TEST(MovieInfo, FlashMovieHeaders) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TMovieInfo info = ParseMovieHeader(c.bytes);
-        EXPECT_EQ(info.Kind, TMovieInfo::TKind::FlashMovie);
+        EXPECT_EQ(info.Kind, &MovieKindOf("x.swf"));
         EXPECT_EQ(info.Version, c.version);
         EXPECT_EQ(info.Compression, c.compression);
         EXPECT_EQ(info.Width, c.width);
@@ -148,7 +148,7 @@ TEST(MovieInfo, FlashVideoHeaders) {
     for (bool ecma : {true, false}) {
         SCOPED_TRACE(ecma ? "ECMA array" : "object");
         TMovieInfo info = ParseMovieHeader(Flv(5, MetaData(ecma)));
-        EXPECT_EQ(info.Kind, TMovieInfo::TKind::FlashVideo);
+        EXPECT_EQ(info.Kind, &MovieKindOf("x.flv"));
         EXPECT_TRUE(info.HasVideo);
         EXPECT_TRUE(info.HasAudio);
         EXPECT_EQ(info.Width, 320);
@@ -171,11 +171,11 @@ TEST(MovieInfo, FilesThatAreNoMovies) {
     tessary::test::TempDir dir;
     tessary::test::WriteFileText(dir / "notes.swf", "Just some text, not a movie.");
     TMovieInfo text = ReadMovieInfo(dir / "notes.swf");
-    EXPECT_EQ(text.Kind, TMovieInfo::TKind::NotAMovie);
+    EXPECT_EQ(text.State, TMovieInfo::TState::NotAMovie);
     TMovieInfo missing = ReadMovieInfo(dir / "gone.flv");
-    EXPECT_EQ(missing.Kind, TMovieInfo::TKind::Missing);
+    EXPECT_EQ(missing.State, TMovieInfo::TState::Missing);
     EXPECT_EQ(missing.Error.rfind("Cannot open file \"" + dir / "gone.flv" + "\".", 0), 0u);
-    EXPECT_EQ(ParseMovieHeader({}).Kind, TMovieInfo::TKind::NotAMovie);
+    EXPECT_EQ(ParseMovieHeader({}).State, TMovieInfo::TState::NotAMovie);
 }
 
 TEST(MovieInfo, DescriptionLines) {

@@ -3,19 +3,8 @@
 
 #include "core/Streams.h"
 
-#include <cstdint>
-
 namespace tessary::test {
 
-class TCountingStream : public TStream {
-public:
-    std::int64_t Written = 0;
-    std::int64_t Read(void*, std::int64_t) override { return 0; }
-    std::int64_t Write(const void*, std::int64_t count) override {
-        Written += count;
-        return count;
-    }
-    std::int64_t Seek(std::int64_t, TSeekOrigin) override { return Written; }
-};
+using tessary::TCountingStream;
 
 } // namespace tessary::test

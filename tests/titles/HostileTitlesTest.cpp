@@ -8,6 +8,7 @@
 #include "ui/headless/Headless.h"
 
 #include "../installer/InstallerTestSupport.h"
+#include "support/MinimalPe.h"
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ protected:
     TScratchUser user; // documents and temporary folder of the installing user
 
     void SetUp() override {
-        WriteFileText(folder / "installer.dat", StubBytes);
+        WriteFileText(folder / "installer.dat", MinimalPe() + StubBytes); // tessary-build takes Windows programs only
         WriteFileText(folder / "sea.swf", MovieBytes);
     }
 

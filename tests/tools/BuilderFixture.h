@@ -7,6 +7,7 @@
 #include "core/Streams.h"
 
 #include "support/Environment.h"
+#include "support/MinimalPe.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -30,18 +31,19 @@ protected:
     TempDir temp;
     TEnvironment env;
     std::string data = dir.Path() + "/";
-    // The builder copies these unread, so any bytes stand in for the real files.
-    std::string stub = "MZ" + Repeat("stub program bytes ", 300);
+    // The builder copies these unread, so any bytes stand in for the real files, past the headers it checks.
+    std::string stub = MinimalPe() + Repeat("stub program bytes ", 300);
     std::string player = "FWS" + Repeat("player ", 50);
     std::string script = "function SWFObject(){}\r\n";
     std::string movie = "FWS" + Repeat("frame", 400);
+    std::string video = std::string("FLV\x01\x05\0\0\0\x09", 9) + Repeat("tag", 400);
 
     void SetUp() override {
         WriteFileText(dir / "installer.dat", stub);
         WriteFileText(dir / "FLVPlayer.swf", player);
         WriteFileText(dir / "swfobject.js", script);
         WriteFileText(dir / "sea.swf", movie);
-        WriteFileText(dir / "CLIP.FLV", movie);
+        WriteFileText(dir / "CLIP.FLV", video);
         env.Set("TMPDIR", temp.Path());
     }
 

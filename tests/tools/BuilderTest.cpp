@@ -76,7 +76,7 @@ TEST_F(Builder, OutputOptionRelativeMovieAndVideo) {
     EXPECT_NE(r.out.find("loading and compressing CLIP.FLV...\n"), std::string::npos); // the path as the project has it
     auto installer = ReadPackage(dir / "chosen.exe");
     ASSERT_EQ(installer->Count(), 5);
-    EXPECT_EQ(Check(installer->GetStream(2, true))->AsString(), movie);
+    EXPECT_EQ(Check(installer->GetStream(2, true))->AsString(), video);
     EXPECT_EQ(Check(installer->GetStream(3, true))->AsString(), player);
     EXPECT_EQ(Check(installer->GetStream(4, true))->AsString(), script);
     EXPECT_EQ(ProjectOf(*installer).OutputFile, dir / "chosen.exe");
@@ -314,7 +314,7 @@ TEST_F(Builder, ExtractWritesTheProjectTheMovieAndThePlayerFiles) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ListFolder(dir / "out"),
               (std::vector<std::string>{"FLVPlayer.swf", "Sea.qvtx", "Wallpaper.flv", "swfobject.js"}));
-    EXPECT_EQ(ReadFileText(dir / "out/Wallpaper.flv"), movie);
+    EXPECT_EQ(ReadFileText(dir / "out/Wallpaper.flv"), video);
     EXPECT_EQ(ReadFileText(dir / "out/FLVPlayer.swf"), player);
     EXPECT_EQ(ReadFileText(dir / "out/swfobject.js"), script);
     TProject extracted(temp / "work");
@@ -353,11 +353,27 @@ TEST_F(Builder, ExtractWritesTheProjectTheMovieAndThePlayerFiles) {
 }
 
 TEST_F(Builder, RebuildsTheInstallerOfTheEarlierCodeByteForByte) {
-    // The fixture was made by the in-memory writer; the streaming, block-parallel one writes the same bytes.
+    // The fixture was made by the in-memory writer; the streaming, block-parallel one writes the same bytes. The
+    // fixture's program is a stand-in that the builder now refuses, so a real one takes its place, and every entry
+    // after it is compared as stored.
     const std::string fixtures = std::string(TESSARY_TEST_SOURCE_DIR) + "/../core/fixtures/legacy/";
-    for (const char* name : {"legacy.qvtx", "stub.bin", "clip.flv", "FLVPlayer.swf", "swfobject.js"}) {
+    for (const char* name : {"legacy.qvtx", "clip.flv", "FLVPlayer.swf", "swfobject.js"}) {
         WriteFileText(dir / name, ReadFileText(fixtures + name));
     }
+    WriteFileText(dir / "stub.bin", stub);
+    const auto stored = [](const std::string& path) {
+        auto package = ReadPackage(path);
+        const std::string bytes = ReadFileText(path);
+        std::vector<std::string> entries;
+        for (std::int32_t i = 1; i < package->Count(); ++i) {
+            entries.push_back(std::to_string(package->Size(i)) + ":" +
+                              bytes.substr(static_cast<std::size_t>(package->Offset(i)),
+                                           static_cast<std::size_t>(package->StoredSize(i))));
+        }
+        return entries;
+    };
+    const std::vector<std::string> legacy = stored(fixtures + "legacy-installer.exe");
+    ASSERT_EQ(legacy.size(), 4u);
     for (const char* threads : {"1", "2"}) {
         SCOPED_TRACE(threads);
         ProcessResult r =
@@ -366,7 +382,8 @@ TEST_F(Builder, RebuildsTheInstallerOfTheEarlierCodeByteForByte) {
                             "\" legacy.qvtx --stub stub.bin --data . -o legacy-installer.exe --threads " + threads},
                        {"TMPDIR=" + temp.Path()});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_TRUE(ReadFileText(dir / "legacy-installer.exe") == ReadFileText(fixtures + "legacy-installer.exe"));
+        EXPECT_TRUE(stored(dir / "legacy-installer.exe") == legacy);
+        EXPECT_EQ(ReadFileText(dir / "legacy-installer.exe").substr(0, stub.size()), stub);
     }
 }
 
@@ -416,4 +433,70 @@ TEST_F(Builder, LiveFilesFromTheDataFolderListedExtractedOrLeftOut) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("files.txt, is damaged"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(installer));
+}
+
+TEST_F(Builder, InputsThatAreNotWhatTheirNamesSayAreRefused) {
+    WriteFileText(dir / "notes.swf", "Just some text, not a movie.");
+    WriteFileText(dir / "notes.flv", "Just some text, not a video.");
+    WriteFileText(dir / "clip.swf", video);
+    WriteFileText(dir / "six.dat", std::string("MZ\x90\x00\x03\x00", 6));
+    std::string wide = MinimalPe(true);
+    WriteFileText(dir / "wide.dat", wide);
+    std::string library = MinimalPe();
+    PutLe(library, PeHeaderAt + 4 + 18, 0x2102, 2); // a DLL
+    WriteFileText(dir / "library.dat", library);
+    struct Case {
+        const char* name;
+        std::string movie;
+        std::string stub;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a text named as a movie", dir / "notes.swf", dir / "installer.dat",
+         "\"" + dir / "notes.swf" + "\" is neither a Flash movie nor a Flash video."},
+        {"a text named as a video", dir / "notes.flv", dir / "installer.dat",
+         "\"" + dir / "notes.flv" + "\" is neither a Flash movie nor a Flash video."},
+        {"a video named as a movie", dir / "clip.swf", dir / "installer.dat",
+         "\"" + dir / "clip.swf" + "\" is a Flash video, but its name makes it a Flash movie; name it with .flv."},
+        {"six bytes as the installer program", dir / "sea.swf", dir / "six.dat",
+         "The installer program \"" + dir / "six.dat" + "\" is not a 32-bit Windows program."},
+        {"a 64-bit program", dir / "sea.swf", dir / "wide.dat",
+         "The installer program \"" + dir / "wide.dat" + "\" is not a 32-bit Windows program."},
+        {"a DLL", dir / "sea.swf", dir / "library.dat",
+         "The installer program \"" + dir / "library.dat" + "\" is not a 32-bit Windows program."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeaProject(c.movie).SaveToFile(projectPath);
+        ProcessResult r = Run({projectPath, "--stub", c.stub, "--data", dir.Path()});
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(FileExists(dir / "from-project.exe"));
+        EXPECT_TRUE(temp.List().empty());
+    }
+}
+
+TEST_F(Builder, ListAndExtractJudgeAnInstallerAsTheInstallerDoes) {
+    // A package of the program and the project only: well formed, but no installer the installer would take.
+    SeaProject(dir / "sea.swf").SaveToFile(projectPath);
+    auto args = Common();
+    args.insert(args.begin(), projectPath);
+    ASSERT_EQ(Run(args).exitCode, 0);
+    auto full = ReadPackage(dir / "from-project.exe");
+    TCompileStream writer;
+    TMemoryStream program(Check(full->GetStream(0, false))->Bytes());
+    writer.AddStream(program, false);
+    TMemoryStream projectEntry(Check(full->GetStream(1, true))->Bytes());
+    writer.AddStream(projectEntry, true);
+    const auto& bytes = writer.Compile().Bytes();
+    Check(WriteWholeFile(dir / "two.exe", bytes.data(), bytes.size()));
+
+    ProcessResult list = Run({"--list", dir / "two.exe"});
+    EXPECT_EQ(list.exitCode, 1);
+    EXPECT_NE(list.err.find("\"" + dir / "two.exe" + "\" is a damaged installer (Stream read error)"),
+              std::string::npos)
+        << list.err;
+    ProcessResult extract = Run({"--extract", dir / "two.exe", dir / "out"});
+    EXPECT_EQ(extract.exitCode, 1);
+    EXPECT_FALSE(FileExists(dir / "out"));
 }

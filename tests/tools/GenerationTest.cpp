@@ -257,8 +257,8 @@ TEST_F(Generation, InputsThatAreNotFilesOrEmptyAreRefused) {
 }
 
 TEST_F(Generation, ProgressCountsTheInputsAndTheResultDoesNotDependOnThreads) {
-    // A movie of several blocks, half text and half noise, so that both ways of compressing are used.
-    std::string movie(3 << 20, 'm');
+    // A video of several blocks, half text and half noise, so that both ways of compressing are used.
+    std::string movie = video + std::string(3 << 20, 'm');
     std::uint32_t seed = 1;
     for (std::size_t i = movie.size() / 2; i < movie.size(); ++i) {
         seed = seed * 1103515245u + 12345u;
@@ -293,7 +293,7 @@ TEST_F(Generation, ProgressCountsTheInputsAndTheResultDoesNotDependOnThreads) {
 }
 
 TEST_F(Generation, AStopLeavesNoOutputAndNoTemporaryFile) {
-    WriteFileText(dir / "big.flv", std::string(3 << 20, 'v'));
+    WriteFileText(dir / "big.flv", video + std::string(3 << 20, 'v'));
     for (int stopAfter : {0, 1, 3}) {
         SCOPED_TRACE(stopAfter);
         WriteFileText(dir / "out.exe", "earlier installer");

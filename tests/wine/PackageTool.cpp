@@ -12,6 +12,7 @@
 #include "core/FileSystem.h"
 #include "core/Guid.h"
 #include "core/InstallerPackage.h"
+#include "core/MovieKind.h"
 #include "core/ProjectUnit.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
@@ -40,9 +41,9 @@ int Page(const std::string& installer, const std::string& pageFile) {
     Check(ExtractInstallerEntry(package, TInstallerEntry::Project, projectFile));
     TProject project(temp + NewGuidText());
     Check(project.LoadFromFile(projectFile));
-    const bool video = IsFlashVideo(project.FlashFiles.Empty() ? std::string() : project.FlashFiles[0]);
-    Check(WriteWholeFile(pageFile, BuildWallpaperPage(project, video).Text()));
-    std::cout << "title=" << project.FileTitle << "\nvideo=" << (video ? 1 : 0) << "\n";
+    const TMovieKind& kind = MovieKindOf(project);
+    Check(WriteWholeFile(pageFile, BuildWallpaperPage(project, kind).Text()));
+    std::cout << "title=" << project.FileTitle << "\nvideo=" << (kind.NeedsPlayerFiles ? 1 : 0) << "\n";
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/InstallerPackage.h"
+#include "core/MovieKind.h"
 #include "core/PackageEnd.h"
 #include "core/ProjectUnit.h"
 #include "core/SysUtils.h"
@@ -49,7 +50,8 @@ const char* const HelpText =
     "\n"
     "Exit codes: 0 done, 1 a file could not be read or written, or is no installer or project file,\n"
     "2 wrong arguments, 3 the project lacks an output file, a movie or a usable title, an input is not a\n"
-    "regular file (or the movie or installer program is empty), or the output is one of the inputs.\n";
+    "regular file (or the movie or installer program is empty), the movie is no movie of the kind its name\n"
+    "says, the installer program is no 32-bit Windows program, or the output is one of the inputs.\n";
 
 std::string WorkPath() {
     return NewTemporaryPath(TSystemInfo().GetTempDirectory());
@@ -113,6 +115,13 @@ int Build(const std::string& projectPath, const std::string& output, std::string
         std::cerr << "tessary-build: " << problem->Message << std::endl;
         return BadInput;
     }
+    // Every installer runs the program at its head: anything else makes an installer that cannot start.
+    if (TFileStream program(files.Stub, TFileStream::Mode::OpenReadShared);
+        program.Status() && !IsWindowsProgram(program, InstallerMachine)) {
+        std::cerr << "tessary-build: The installer program \"" << files.Stub
+                  << "\" is not a 32-bit Windows program." << std::endl;
+        return BadInput;
+    }
 
     TBuildHost host(AsOpenedInTheMaker(project, flashFile, outputFile));
     GenerateInstaller(files, host);
@@ -138,22 +147,16 @@ void PrintProject(const TProject& p) {
     }
 }
 
-// Takes the bytes of an entry to count them, keeping only the first two.
-class TCountingStream : public TStream {
+// Counts the bytes of an entry, keeping only the first two.
+class THeadStream : public TCountingStream {
 public:
     std::uint8_t Head[2] = {};
-    std::int64_t Read(void*, std::int64_t) override { return 0; }
     std::int64_t Write(const void* buffer, std::int64_t count) override {
-        for (std::int64_t i = 0; i < count && FSize + i < 2; ++i) {
-            Head[FSize + i] = static_cast<const std::uint8_t*>(buffer)[i];
+        for (std::int64_t i = 0; i < count && Written + i < 2; ++i) {
+            Head[Written + i] = static_cast<const std::uint8_t*>(buffer)[i];
         }
-        FSize += count;
-        return count;
+        return TCountingStream::Write(buffer, count);
     }
-    std::int64_t Seek(std::int64_t, TSeekOrigin) override { return FSize; }
-
-private:
-    std::int64_t FSize = 0;
 };
 
 bool IsInstaller(TDecompileStream& package) {
@@ -163,9 +166,16 @@ bool IsInstaller(TDecompileStream& package) {
         package.Size(program) < 2) {
         return false;
     }
-    TCountingStream head;
+    THeadStream head;
     Check(package.CopyEntryTo(program, false, head));
     return head.Head[0] == 'M' && head.Head[1] == 'Z';
+}
+
+// An installer that the installer itself would refuse as damaged.
+void CheckInstaller(const std::string& path, const TStatus& status) {
+    if (!status) {
+        throw Exception("\"" + path + "\" is a damaged installer (" + status.Message() + ")");
+    }
 }
 
 // The project of an installer, through a temporary project file.
@@ -188,7 +198,9 @@ int Extract(const std::string& path, const std::string& folder) {
         throw Exception("\"" + path + "\" is not a wallpaper installer");
     }
     const TProject project = InstallerProject(package);
-    const bool video = IsFlashVideo(project.FlashFiles.Empty() ? std::string() : project.FlashFiles[0]);
+    const TMovieKind& kind = MovieKindOf(project);
+    // Damage anywhere, the live files included, is found before anything is written, as the installer finds it.
+    CheckInstaller(path, VerifyInstaller(package, kind));
 
     if (!DirectoryExists(folder) && !CreateDir(folder)) {
         throw EFCreateError(folder, LastSystemErrorMessage());
@@ -201,10 +213,11 @@ int Extract(const std::string& path, const std::string& folder) {
         Check(ExtractInstallerEntry(package, entry, into + name));
     };
     save(TInstallerEntry::Project, projectName);
-    save(TInstallerEntry::Movie, InstalledFileName(TInstallerEntry::Movie, video));
-    if (video) {
-        save(TInstallerEntry::Player, InstalledFileName(TInstallerEntry::Player, video));
-        save(TInstallerEntry::Script, InstalledFileName(TInstallerEntry::Script, video));
+    for (const TInstallerEntryLayout& row : InstallerLayout) {
+        const std::string name = InstalledFileName(row.Entry, kind);
+        if (!name.empty() && CarriesEntry(row, kind)) {
+            save(row.Entry, name);
+        }
     }
     const std::vector<std::string> live = Check(ReadLiveManifest(package));
     if (!live.empty()) {
@@ -221,7 +234,7 @@ int Extract(const std::string& path, const std::string& folder) {
         for (std::size_t i = 0; i < live.size(); ++i) {
             const std::string path = LiveFilePath(liveFolder, live[i]);
             std::cout << path << std::endl;
-            Check(package.SaveEntryToFile(LiveFileEntryIndex(i), true, path));
+            Check(ExtractInstallerEntry(package, LiveFileEntryIndex(i), path));
         }
     }
     return Ok;
@@ -259,7 +272,8 @@ int List(const std::string& path) {
     std::cout << "Signed: " << (extent.Signed ? "yes" : "no") << "\n";
     std::printf("  %5s %12s %12s  %s\n", "entry", "stored", "size", "form");
     for (std::int32_t i = 0; i < package.Count(); ++i) {
-        const bool compressed = installer ? i > 0 : project || package.Size(i) != package.StoredSize(i);
+        const bool compressed = installer ? InstallerEntryEncoding(i) != TEntryEncoding::Stored
+                                          : project || package.Size(i) != package.StoredSize(i);
         TCountingStream entry;
         Check(package.CopyEntryTo(i, compressed, entry)); // read back in full, so damage shows here
         std::printf("  %5d %12d %12lld  %s\n", static_cast<int>(i), static_cast<int>(package.StoredSize(i)),
@@ -275,7 +289,10 @@ int List(const std::string& path) {
     }
 
     if (installer) {
-        PrintProject(InstallerProject(package));
+        const TProject settings = InstallerProject(package);
+        // Every entry has been read back above; what the installer would still refuse is refused here too.
+        CheckInstaller(path, CheckInstallerEntries(package, MovieKindOf(settings)));
+        PrintProject(settings);
     } else if (project) {
         PrintProject(LoadProjectFile(path));
     }
