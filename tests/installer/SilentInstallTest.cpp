@@ -152,7 +152,7 @@ TEST_F(SilentInstall, DamageInAnyEntryRefusesTheInstallerBeforeAnythingIsWritten
         const std::string exe = BuildInstaller(packages, packages / "setup.exe", SampleProject("Sea", c.Movie),
                                                std::nullopt, false, SampleLiveFiles);
         DamageEntry(exe, c.Entry, c.Damage);
-        EXPECT_EQ(RunSilentInstall(exe, log, info, desktop, system), ExitFailed);
+        EXPECT_EQ(RunSilentInstall(exe, log, info, MachineOf(desktop, system)), ExitFailed);
         EXPECT_EQ(Log()[1].rfind("Error: The installer file is damaged and cannot be used (", 0), 0u) << Log()[1];
         EXPECT_EQ(Log().Count(), 3);
         EXPECT_TRUE(ListFolder(user.Documents.Path()).empty());
