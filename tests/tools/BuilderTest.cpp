@@ -225,10 +225,18 @@ TEST_F(Builder, OutputThatIsAnInputIsRefused) {
     }
 }
 
-TEST_F(Builder, InputsThatAreNotFilesAreRefusedWithoutWaiting) {
+TEST_F(Builder, InputsThatAreNotUsableAreRefusedWithoutWaiting) {
     ASSERT_EQ(::mkfifo((dir / "pipe.swf").c_str(), 0600), 0);
     WriteFileText(dir / "empty.swf", "");
     WriteFileText(dir / "empty.dat", "");
+    WriteFileText(dir / "notes.swf", "Just some text, not a movie.");
+    WriteFileText(dir / "notes.flv", "Just some text, not a video.");
+    WriteFileText(dir / "clip.swf", video);
+    WriteFileText(dir / "six.dat", std::string("MZ\x90\x00\x03\x00", 6));
+    WriteFileText(dir / "wide.dat", MinimalPe(true));
+    std::string library = MinimalPe();
+    PutLe(library, PeHeaderAt + 4 + 18, 0x2102, 2); // a DLL
+    WriteFileText(dir / "library.dat", library);
     struct Case {
         const char* name;
         std::string movie;
@@ -243,6 +251,19 @@ TEST_F(Builder, InputsThatAreNotFilesAreRefusedWithoutWaiting) {
          "The movie \"" + dir / "empty.swf" + "\" is empty."},
         {"an empty installer program", dir / "sea.swf", dir / "empty.dat",
          "The installer program \"" + dir / "empty.dat" + "\" is empty."},
+        // Files that are not what their names or places say.
+        {"a text named as a movie", dir / "notes.swf", dir / "installer.dat",
+         "\"" + dir / "notes.swf" + "\" is neither a Flash movie nor a Flash video."},
+        {"a text named as a video", dir / "notes.flv", dir / "installer.dat",
+         "\"" + dir / "notes.flv" + "\" is neither a Flash movie nor a Flash video."},
+        {"a video named as a movie", dir / "clip.swf", dir / "installer.dat",
+         "\"" + dir / "clip.swf" + "\" is a Flash video, but its name makes it a Flash movie; name it with .flv."},
+        {"six bytes as the installer program", dir / "sea.swf", dir / "six.dat",
+         "The installer program \"" + dir / "six.dat" + "\" is not a 32-bit Windows program."},
+        {"a 64-bit program", dir / "sea.swf", dir / "wide.dat",
+         "The installer program \"" + dir / "wide.dat" + "\" is not a 32-bit Windows program."},
+        {"a DLL", dir / "sea.swf", dir / "library.dat",
+         "The installer program \"" + dir / "library.dat" + "\" is not a 32-bit Windows program."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -433,47 +454,6 @@ TEST_F(Builder, LiveFilesFromTheDataFolderListedExtractedOrLeftOut) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("files.txt, is damaged"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(installer));
-}
-
-TEST_F(Builder, InputsThatAreNotWhatTheirNamesSayAreRefused) {
-    WriteFileText(dir / "notes.swf", "Just some text, not a movie.");
-    WriteFileText(dir / "notes.flv", "Just some text, not a video.");
-    WriteFileText(dir / "clip.swf", video);
-    WriteFileText(dir / "six.dat", std::string("MZ\x90\x00\x03\x00", 6));
-    std::string wide = MinimalPe(true);
-    WriteFileText(dir / "wide.dat", wide);
-    std::string library = MinimalPe();
-    PutLe(library, PeHeaderAt + 4 + 18, 0x2102, 2); // a DLL
-    WriteFileText(dir / "library.dat", library);
-    struct Case {
-        const char* name;
-        std::string movie;
-        std::string stub;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"a text named as a movie", dir / "notes.swf", dir / "installer.dat",
-         "\"" + dir / "notes.swf" + "\" is neither a Flash movie nor a Flash video."},
-        {"a text named as a video", dir / "notes.flv", dir / "installer.dat",
-         "\"" + dir / "notes.flv" + "\" is neither a Flash movie nor a Flash video."},
-        {"a video named as a movie", dir / "clip.swf", dir / "installer.dat",
-         "\"" + dir / "clip.swf" + "\" is a Flash video, but its name makes it a Flash movie; name it with .flv."},
-        {"six bytes as the installer program", dir / "sea.swf", dir / "six.dat",
-         "The installer program \"" + dir / "six.dat" + "\" is not a 32-bit Windows program."},
-        {"a 64-bit program", dir / "sea.swf", dir / "wide.dat",
-         "The installer program \"" + dir / "wide.dat" + "\" is not a 32-bit Windows program."},
-        {"a DLL", dir / "sea.swf", dir / "library.dat",
-         "The installer program \"" + dir / "library.dat" + "\" is not a 32-bit Windows program."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SeaProject(c.movie).SaveToFile(projectPath);
-        ProcessResult r = Run({projectPath, "--stub", c.stub, "--data", dir.Path()});
-        EXPECT_EQ(r.exitCode, 3);
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_FALSE(FileExists(dir / "from-project.exe"));
-        EXPECT_TRUE(temp.List().empty());
-    }
 }
 
 TEST_F(Builder, ListAndExtractJudgeAnInstallerAsTheInstallerDoes) {
