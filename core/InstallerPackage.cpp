@@ -28,6 +28,25 @@ bool IsPlainPathPart(std::string_view part) {
 }
 } // namespace
 
+bool IsLiveFilePath(std::string_view path) {
+    if (path == LiveHostFileName) {
+        return true;
+    }
+    const std::size_t folder = std::string_view(LivePlayerFolder).size();
+    if (path.size() <= folder + 1 || path.substr(0, folder) != LivePlayerFolder || path[folder] != '/') {
+        return false;
+    }
+    // Every part between "/" must be a plain name: this refuses "", ".", "..", "\\" and "C:".
+    for (std::size_t at = folder + 1; at <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', at), path.size());
+        if (!IsPlainPathPart(path.substr(at, slash - at))) {
+            return false;
+        }
+        at = slash + 1;
+    }
+    return true;
+}
+
 TResult<std::vector<std::string>> ParseLiveManifest(std::string_view text) {
     std::vector<std::string> paths;
     if (text.empty() || text.back() != '\n') {
@@ -38,13 +57,9 @@ TResult<std::vector<std::string>> ParseLiveManifest(std::string_view text) {
         const std::size_t end = std::min(text.find('\n', from), text.size());
         const std::string_view path = text.substr(from, end - from);
         from = end + 1;
-        // Every part between "/" must be a plain name: this refuses "", ".", "..", "\\", "C:" and a leading "/".
-        for (std::size_t at = 0; at <= path.size();) {
-            const std::size_t slash = std::min(path.find('/', at), path.size());
-            if (!IsPlainPathPart(path.substr(at, slash - at))) {
-                return ReadFailure();
-            }
-            at = slash + 1;
+        // The host first and only there.
+        if (!IsLiveFilePath(path) || paths.empty() != (path == LiveHostFileName)) {
+            return ReadFailure();
         }
         // A few names: a linear search keeps the installer free of a tree's code.
         for (const auto& earlier : paths) {
@@ -53,9 +68,6 @@ TResult<std::vector<std::string>> ParseLiveManifest(std::string_view text) {
             }
         }
         paths.emplace_back(path);
-    }
-    if (paths.front() != LiveHostFileName) {
-        return ReadFailure();
     }
     return paths;
 }

@@ -96,12 +96,17 @@ inline constexpr const char* LiveHostFileName = "TessaryLive.exe";
 // The folder beside the maker that holds the live files, and the manifest in it that lists them.
 inline constexpr const char* LiveDataFolder = "live";
 inline constexpr const char* LiveManifestFile = "files.txt";
+// The folder beside the host that holds the player's other files (the host's page loads them from there).
+inline constexpr const char* LivePlayerFolder = "ruffle";
 
 // The manifest's text: the paths, each with "/" between its folders, one a line ending in "\n".
 std::string LiveManifestText(const std::vector<std::string>& paths);
-// The paths of a manifest's text. Refuses ("Stream read error") a damaged list: an empty one, one that does not begin
-// with the host, an empty line, a path that is not relative and plain (absolute, a drive, "\\", "." or "..", a
-// name Windows would not keep as it is), or a path listed twice.
+// A path the live files may have: the host, or a relative path of plain names (none absolute, a drive, "\\", "." or
+// "..", nor a name Windows would not keep as it is) inside the player folder. Nothing else: the base folder also holds
+// the wallpapers' folders and whatever the user put there.
+bool IsLiveFilePath(std::string_view path);
+// The paths of a manifest's text. Refuses ("Stream read error") a damaged list: an empty one, an empty line, a path
+// IsLiveFilePath refuses, one that does not begin with the host, or a path listed twice.
 TResult<std::vector<std::string>> ParseLiveManifest(std::string_view text);
 // The live files a package carries, checked as above: none when it ends before the manifest. A manifest that names
 // more files than the package holds is damaged.

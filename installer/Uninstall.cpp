@@ -97,6 +97,8 @@ TResult<TUninstallRecord> ParseUninstallRecord(const std::string& text) {
     if (record.Key.empty() || !IsPlainFileName(record.Title)) {
         return DamagedRecord();
     }
+    // The key is always the title's own: another key named here would take another program's entry away.
+    record.Key = UninstallKey(record.Title);
     TResult<std::u16string> page = UnitsFromHex(ini.ReadString("Uninstall", "Page", ""));
     TESSARY_TRY(page);
     record.Page = std::move(page).Value();
@@ -113,18 +115,13 @@ TResult<TUninstallRecord> ParseUninstallRecord(const std::string& text) {
             record.Files.push_back(name);
         }
     }
-    std::vector<std::string> live;
     const std::int32_t liveCount = ini.ReadInteger("Live", "Count", 0);
     for (std::int32_t i = 0; i < liveCount && i < 1000; ++i) {
-        live.push_back(ini.ReadString("Live", "File" + std::to_string(i), ""));
-    }
-    if (!live.empty()) {
-        // The same checks as the package's list: nothing outside the base folder is touched.
-        TResult<std::vector<std::string>> files = ParseLiveManifest(LiveManifestText(live));
-        if (!files) {
-            return DamagedRecord();
+        // Only the player's own files, as a package may carry them: nothing else in the base folder is touched.
+        const std::string path = ini.ReadString("Live", "File" + std::to_string(i), "");
+        if (IsLiveFilePath(path)) {
+            record.LiveFiles.push_back(path);
         }
-        record.LiveFiles = std::move(files).Value();
     }
     return record;
 }

@@ -58,7 +58,8 @@ struct TUninstallRecord {
     std::vector<std::string> LiveFiles;
 };
 std::string UninstallRecordText(const TUninstallRecord& record);
-// Fails with "Damaged uninstall record" when the text is no record; names that are no bare file names are dropped.
+// Fails with "Damaged uninstall record" when the text is no record. Names that are no bare file names and live paths
+// that are not the player's own (IsLiveFilePath) are dropped; the key is always UninstallKey of the title.
 TResult<TUninstallRecord> ParseUninstallRecord(const std::string& text);
 // The record in the file at path: a read failure, or the parse's result.
 TResult<TUninstallRecord> ReadUninstallRecord(const std::string& path);

@@ -73,6 +73,12 @@ TEST(LiveManifest, AcceptsRelativePlainPathsAndRefusesTheRest) {
         "TessaryLive.exe\nruffle/a\r.js\n",            // a control character
         "TessaryLive.exe\nruffle/a.js\nRUFFLE/A.JS\n", // twice, as Windows compares names
         "TessaryLive.exe\nTessaryLive.exe\n",          // the host twice
+        "TessaryLive.exe\nOther Wallpaper/Wallpaper.swf\n", // into a wallpaper's folder
+        "TessaryLive.exe\nSea/Uninstall.ini\n",         // a wallpaper's record
+        "TessaryLive.exe\nnotes.txt\n",                 // a file of the user's beside the host
+        "TessaryLive.exe\nruffle\n",                    // the player folder itself, as a file
+        "TessaryLive.exe\nruffles/a.js\n",              // a folder that only begins like it
+        "TessaryLive.exe\nruffle/a.js\nSea/TessaryLive.exe\n", // the host's name elsewhere
     };
     for (const char* text : refused) {
         SCOPED_TRACE(text);
