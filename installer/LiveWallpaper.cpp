@@ -57,6 +57,20 @@ void Without(std::vector<std::string>& pages, const std::string& page) {
                 pages.end());
 }
 
+// A page that is there in a wallpaper folder of base (which ends with a delimiter): base, a folder name, a file
+// name. The Live key is the user's to change; a value that names anything else is no wallpaper of ours and is never
+// followed.
+bool IsWallpaperPage(std::string_view base, const std::string& page) {
+    std::string_view rest = page;
+    if (rest.size() <= base.size() || !SameText(rest.substr(0, base.size()), base)) {
+        return false;
+    }
+    rest.remove_prefix(base.size());
+    const std::size_t cut = rest.find_first_of("\\/");
+    return cut != std::string_view::npos && IsPlainFileName(rest.substr(0, cut)) &&
+           IsPlainFileName(rest.substr(cut + 1)) && FileExists(page);
+}
+
 std::string Quoted(const std::string& path) {
     return "\"" + path + "\"";
 }
@@ -186,12 +200,12 @@ TStatus UninstallLiveWallpaper(const std::vector<std::string>& manifest, const s
     std::vector<std::string> history = live.ReadHistory();
     Without(history, page);
     std::optional<std::string> shown = live.ReadPage();
-    if (shown && (SamePage(*shown, page) || !FileExists(*shown))) {
+    if (shown && (SamePage(*shown, page) || !IsWallpaperPage(base, *shown))) {
         shown.reset();
     }
     // The newest wallpaper still there takes the place of the one removed.
     while (!shown && !history.empty()) {
-        if (FileExists(history.back())) {
+        if (IsWallpaperPage(base, history.back())) {
             shown = history.back();
         }
         history.pop_back();

@@ -223,6 +223,51 @@ TEST_F(LiveWallpaper, AWallpaperRemovedByHandIsSkippedWhenTheShownOneGoes) {
     EXPECT_TRUE(live.History.empty());
 }
 
+// The Live key is the user's to change: a page or history entry that is not a wallpaper of ours is passed over as
+// if it were not there, and the last wallpaper's uninstall still takes the host away.
+TEST_F(LiveWallpaper, PagesOutsideTheBaseFolderAreNeverFollowed) {
+    TempDir elsewhere;
+    WriteFileText(elsewhere / "page.htm", "outside");
+    std::filesystem::create_directories(documents / "Other");
+    WriteFileText(documents / "Other/Other.htm", "beside the base folder");
+    const std::string outside[] = {
+        elsewhere / "page.htm",                                  // another folder entirely
+        documents / "Other/Other.htm",                           // beside the base folder
+        Base() + "/../Other/Other.htm",                          // into the base folder and out again
+        Base() + "/notes.txt",                                   // in the base folder, not in a wallpaper's
+        Base() + "/Sea/../../Other/Other.htm",                   // out of a wallpaper's folder
+    };
+    for (const bool asHistory : {false, true}) {
+        for (const std::string& page : outside) {
+            SCOPED_TRACE(page + (asHistory ? " in the history" : " as the page"));
+            Install("Sea");
+            WriteFileText(Base() + "/notes.txt", "mine");
+            if (asHistory) {
+                live.History = {page};
+            } else {
+                live.Page = page;
+                live.History = {Page("Sea")};
+            }
+            live.Calls.clear();
+            EXPECT_EQ(Uninstall("Sea"), ExitInstalled);
+            EXPECT_EQ(live.Calls, std::vector<std::string>{"--quit " + Host()});
+            EXPECT_FALSE(live.LiveKey);
+            EXPECT_FALSE(live.RunValue.has_value());
+            EXPECT_EQ(ListFolder(Base()), std::vector<std::string>{"notes.txt"});
+            EXPECT_EQ(ReadFileText(elsewhere / "page.htm"), "outside");
+            std::filesystem::remove_all(Base());
+        }
+    }
+
+    // A wallpaper of ours in the history is still followed beside them; the other value stays where it was, unused.
+    Install("Sea");
+    Install("Sky");
+    live.History = {Page("Sea"), elsewhere / "page.htm"};
+    EXPECT_EQ(Uninstall("Sky"), ExitInstalled);
+    EXPECT_EQ(live.Page, Page("Sea"));
+    EXPECT_TRUE(live.History.empty());
+}
+
 TEST_F(LiveWallpaper, InstallersWithoutLiveFilesAndMachinesWithoutTheLiveSideChangeNothing) {
     Install("Sea", {});
     EXPECT_EQ(ListFolder(Base()), std::vector<std::string>{"Sea"});
@@ -250,15 +295,61 @@ TEST_F(LiveWallpaper, ADamagedListOfLiveFilesRefusesTheInstallBeforeAnythingIsWr
     }
 }
 
-TEST_F(LiveWallpaper, TheRecordKeepsTheLiveFilesAndRefusesPathsOutOfTheBaseFolder) {
+TEST_F(LiveWallpaper, TheRecordKeepsTheLiveFilesAndDropsPathsThatAreNotThePlayers) {
     TUninstallRecord record;
     record.Key = "Tessary-Sea";
     record.Title = "Sea";
-    record.LiveFiles = {"TessaryLive.exe", "ruffle/ruffle.js"};
+    record.LiveFiles = {"TessaryLive.exe", "ruffle/ruffle.js", "ruffle/sub/core.js"};
     EXPECT_EQ(Check(ParseUninstallRecord(UninstallRecordText(record))).LiveFiles, record.LiveFiles);
-    for (const char* bad : {"../../Windows/x.dll", "C:\\x.dll", "/etc/x"}) {
-        record.LiveFiles = {"TessaryLive.exe", bad};
-        EXPECT_THROW(Check(ParseUninstallRecord(UninstallRecordText(record))), Exception) << bad;
+    for (const char* bad : {"../../Windows/x.dll", "C:\\x.dll", "/etc/x", "Sky/Uninstall.ini", "Sky/Sky.htm",
+                            "notes.txt", "ruffle/../Sky/Sky.htm", "ruffle", "Sky/TessaryLive.exe"}) {
+        record.LiveFiles = {"TessaryLive.exe", bad, "ruffle/ruffle.js"};
+        EXPECT_EQ(Check(ParseUninstallRecord(UninstallRecordText(record))).LiveFiles,
+                  (std::vector<std::string>{"TessaryLive.exe", "ruffle/ruffle.js"}))
+            << bad;
+    }
+}
+
+// A record changed by hand or by another program: the uninstall takes away its own wallpaper and nothing of another
+// wallpaper's, the user's or another program's.
+TEST_F(LiveWallpaper, AChangedRecordReachesNoOtherWallpaperFileOrProgram) {
+    struct Case {
+        const char* Name;
+        const char* Section; // appended to the record; its [Live] replaces the one written
+    };
+    const Case cases[] = {
+        {"another wallpaper's record", "[Live]\r\nCount=2\r\nFile0=TessaryLive.exe\r\nFile1=Sea/Uninstall.ini\r\n"},
+        {"another wallpaper's movie", "[Live]\r\nCount=2\r\nFile0=TessaryLive.exe\r\nFile1=Sea/Wallpaper.swf\r\n"},
+        {"a file of the user's", "[Live]\r\nCount=2\r\nFile0=TessaryLive.exe\r\nFile1=notes.txt\r\n"},
+        {"another program's key", "[Uninstall]\r\nKey=OtherApp\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Install("Sea");
+        Install("Sky");
+        WriteFileText(Base() + "/notes.txt", "mine");
+        system.Registrations["OtherApp"] = {{"DisplayName", "Other App", 0, false}};
+        const std::string recordPath = Folder("Sky") + "/" + UninstallRecordFileName;
+        std::string text = ReadFileText(recordPath);
+        if (std::string(c.Section).starts_with("[Live]")) {
+            text = text.substr(0, text.find("[Live]"));
+        }
+        WriteFileText(recordPath, text + c.Section);
+        const std::vector<std::string> sea = ListFolder(Folder("Sea"));
+        ASSERT_EQ(sea.size(), 4u);
+
+        EXPECT_EQ(Uninstall("Sky"), ExitInstalled);
+        EXPECT_FALSE(std::filesystem::exists(Folder("Sky")));
+        EXPECT_EQ(ListFolder(Folder("Sea")), sea);
+        EXPECT_EQ(ReadFileText(Base() + "/notes.txt"), "mine");
+        EXPECT_EQ(system.Registrations.count("OtherApp"), 1u);
+        EXPECT_EQ(system.Registrations.count("Tessary-Sky"), 0u); // its own entry is not left behind
+        EXPECT_EQ(system.Registrations.count("Tessary-Sea"), 1u);
+        EXPECT_EQ(Uninstall("Sea"), ExitInstalled);
+        EXPECT_EQ(ListFolder(Base()), std::vector<std::string>{"notes.txt"});
+        std::filesystem::remove_all(Base());
+        system.Registrations.clear();
+        system.Removals.clear();
     }
 }
 
