@@ -8,6 +8,7 @@
 #include "core/DecompileUnit.h"
 #include "core/MovieKind.h"
 #include "core/PackageFormat.h"
+#include "core/Interrupt.h"
 
 #include <cstdint>
 #include <functional>
@@ -141,7 +142,7 @@ TStatus CheckInstallerEntries(TDecompileStream& installer, const TMovieKind& kin
 TStatus VerifyInstaller(TDecompileStream& installer, const TMovieKind& kind, const TEntryProgress& progress = {});
 
 // Writes an installer to a file: the entries in their order, compressed from their files as they are added, the
-// file replaced whole on Commit and left as it was when the writer is dropped before.
+// file replaced whole on Commit and left as it was when the writer is dropped before or the run is interrupted.
 class TInstallerWriter {
 public:
     TInstallerWriter(const std::string& outputFile, TCompressOptions options);
@@ -160,6 +161,7 @@ public:
 
 private:
     std::unique_ptr<TReplacingFile> FFile;
+    TRemoveOnInterrupt FOnInterrupt; // the partial file beside the output, should the run be cut short
     std::unique_ptr<TCompileStream> FPackage;
 };
 

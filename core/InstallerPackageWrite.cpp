@@ -6,7 +6,7 @@
 namespace tessary {
 
 TInstallerWriter::TInstallerWriter(const std::string& outputFile, TCompressOptions options)
-    : FFile(std::make_unique<TReplacingFile>(outputFile)),
+    : FFile(std::make_unique<TReplacingFile>(outputFile)), FOnInterrupt(FFile->TemporaryName()),
       FPackage(std::make_unique<TCompileStream>(*FFile, std::move(options))) {
     Check(FFile->Status());
 }

@@ -5,6 +5,7 @@
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
 #include "core/IniFile.h"
+#include "core/Interrupt.h"
 
 namespace tessary {
 
@@ -35,6 +36,7 @@ std::string TProject::SettingsText() const {
 
 void TProject::SaveToFile(const std::string& path) {
     TDeleteFileOnExit workFile(IniFileName);
+    TRemoveOnInterrupt workFileOnInterrupt(IniFileName);
 
     Check(WriteWholeFile(IniFileName, SettingsText()));
     TMemoryStream license, text;

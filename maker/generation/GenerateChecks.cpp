@@ -3,6 +3,7 @@
 #include "core/FileSystem.h"
 #include "core/InstallerPackage.h"
 #include "core/MovieKind.h"
+#include "core/Streams.h"
 #include "core/SysUtils.h"
 
 #include <vector>
@@ -33,11 +34,36 @@ std::vector<TInput> InputsOf(const TGenerateFiles& files, const std::string& pro
     if (!projectFile.empty()) {
         inputs.push_back({LayoutOf(TInstallerEntry::Project).What, projectFile, TProjectPage::Output, false});
     }
+    if (!files.LiveFolder.empty()) {
+        // The live files are read as the movie is: the list first, then what it names (a damaged list is the
+        // generation's to report).
+        const std::string list = files.LiveFolder + LiveManifestFile;
+        inputs.push_back({"list of the live files", list, TProjectPage::Output, false});
+        if (IsRegularFile(list)) {
+            if (const auto paths = ReadLiveFileList(files.LiveFolder)) {
+                for (const auto& path : paths.Value()) {
+                    inputs.push_back({"live file", LiveFilePath(files.LiveFolder, path), TProjectPage::Output, false});
+                }
+            }
+        }
+    }
     return inputs;
 }
 } // namespace
 
+TResult<std::vector<std::string>> ReadLiveFileList(const std::string& liveFolder) {
+    const auto text = ReadWholeFile(liveFolder + LiveManifestFile);
+    TESSARY_TRY(text);
+    const auto& bytes = text.Value();
+    return ParseLiveManifest(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 std::optional<TInputProblem> CheckGenerateFiles(const TGenerateFiles& files, const std::string& projectFile) {
+    // Replacing a device or a pipe with a file would take it away from everyone who uses it.
+    if (FileStatus(files.OutputFile).Kind == TFileKind::Other) {
+        return TInputProblem{TProjectPage::Output,
+                             "The output file \"" + files.OutputFile + "\" is not a regular file."};
+    }
     const std::vector<TInput> inputs = InputsOf(files, projectFile);
     for (const TInput& input : inputs) {
         const TFileStatus status = FileStatus(input.Path);

@@ -2,6 +2,7 @@
 
 #include "core/Exceptions.h"
 #include "core/FileSystem.h"
+#include "core/Interrupt.h"
 #include "core/InstallerPackage.h"
 #include "core/MovieKind.h"
 #include "core/Streams.h"
@@ -69,13 +70,12 @@ void GenerateInstaller(const TGenerateFiles& files, IGenerateHost& host) {
     }
     std::vector<std::string> live;
     if (!files.LiveFolder.empty()) {
-        const std::vector<std::uint8_t> list = Check(ReadWholeFile(files.LiveFolder + LiveManifestFile));
-        try {
-            live = Check(ParseLiveManifest(std::string_view(reinterpret_cast<const char*>(list.data()), list.size())));
-        } catch (const EReadError&) {
+        auto listed = ReadLiveFileList(files.LiveFolder);
+        if (listed.Kind() == TFailureKind::Read) {
             throw Exception("The list of the live wallpaper's files, " + files.LiveFolder + LiveManifestFile +
                             ", is damaged.");
         }
+        live = Check(std::move(listed));
         for (const auto& path : live) {
             total += InputSize(LiveFilePath(files.LiveFolder, path));
         }
@@ -87,6 +87,7 @@ void GenerateInstaller(const TGenerateFiles& files, IGenerateHost& host) {
     options.StopRequested = [&] { return host.StopRequested(); };
     const std::string projectFile = NewTemporaryPath(TSystemInfo().GetTempDirectory(), ".qvtx");
     TDeleteFileOnExit temporary(projectFile);
+    TRemoveOnInterrupt temporaryOnInterrupt(projectFile);
     host.Log("Preparing...");
     // The installer is written as it is built, so an output that cannot be created fails here, before the work.
     TInstallerWriter installer(files.OutputFile, options);

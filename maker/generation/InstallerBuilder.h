@@ -3,10 +3,12 @@
 #pragma once
 
 #include "core/InstallerPackage.h"
+#include "core/Failure.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tessary {
 
@@ -56,6 +58,10 @@ std::string InputFile(const TGenerateFiles& files, TInstallerEntry entry);
 // The live folder below dataFolder (with its trailing delimiter) when it holds the list of the live files; empty when
 // there is none (a dist/ assembled without the live host).
 std::string FindLiveFolder(const std::string& dataFolder);
+
+// The paths that the list of the live files in liveFolder names: an Open failure when it cannot be read, a Read
+// failure ("Stream read error") when it is damaged.
+TResult<std::vector<std::string>> ReadLiveFileList(const std::string& liveFolder);
 
 // Builds the package straight into a temporary file beside OutputFile, which replaces OutputFile only when complete.
 // On failure or a stop (EAborted) OutputFile is as it was, no temporary file remains and the exception goes to the

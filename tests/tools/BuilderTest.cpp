@@ -9,9 +9,13 @@
 #include "support/MinimalPe.h"
 #include "support/Process.h"
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace tessary;
 using namespace tessary::test;
@@ -479,4 +483,178 @@ TEST_F(Builder, ListAndExtractJudgeAnInstallerAsTheInstallerDoes) {
     ProcessResult extract = Run({"--extract", dir / "two.exe", dir / "out"});
     EXPECT_EQ(extract.exitCode, 1);
     EXPECT_FALSE(FileExists(dir / "out"));
+}
+
+// An output that is a device or a pipe is not replaced by a file: it is refused before anything is read or written.
+TEST_F(Builder, OutputThatIsADeviceOrAPipeIsRefused) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.exe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", dir / "null-link.exe");
+    std::vector<std::string> outputs = {dir / "pipe.exe", dir / "null-link.exe"};
+    // A device node of our own where the system lets us make one (a copy of /dev/null: nothing else to harm).
+    if (::mknod((dir / "null.exe").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+        outputs.push_back(dir / "null.exe");
+    }
+    SeaProject(dir / "sea.swf").SaveToFile(projectPath);
+    for (const std::string& output : outputs) {
+        SCOPED_TRACE(output);
+        const auto kind = std::filesystem::symlink_status(output).type();
+        auto args = Common();
+        args.insert(args.begin(), {"/usr/bin/timeout", "60", BuilderProgram, projectPath, "-o", output});
+        ProcessResult r = RunProcess(args, {"TMPDIR=" + temp.Path()});
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("The output file \"" + output + "\" is not a regular file."), std::string::npos) << r.err;
+        EXPECT_EQ(std::filesystem::symlink_status(output).type(), kind);
+        for (const auto& name : ListFolder(dir.Path())) {
+            EXPECT_FALSE(name.ends_with(".tmp")) << name;
+        }
+        EXPECT_TRUE(temp.List().empty());
+    }
+}
+
+// The live files are inputs like the movie: never the output, never a pipe or a device.
+TEST_F(Builder, LiveFilesAreCheckedAsEveryOtherInput) {
+    std::filesystem::create_directories(dir / "live/ruffle");
+    WriteFileText(dir / "live/TessaryLive.exe", "MZ host");
+    WriteFileText(dir / "live/ruffle/ruffle.js", "player");
+    ASSERT_EQ(::mkfifo((dir / "live/ruffle/pipe.js").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "live/ruffle/zero.wasm");
+    SeaProject(dir / "sea.swf").SaveToFile(projectPath);
+    const std::string regular = "TessaryLive.exe\nruffle/ruffle.js\n";
+    struct Case {
+        const char* name;
+        std::string list;   // files.txt
+        std::string output; // -o
+        std::string message;
+    };
+    const Case cases[] = {
+        {"-o the host", regular, dir / "live/TessaryLive.exe",
+         "is the same file as the live file \"" + dir / "live/TessaryLive.exe\""},
+        {"-o a player file", regular, dir / "live/ruffle/ruffle.js",
+         "is the same file as the live file \"" + dir / "live/ruffle/ruffle.js\""},
+        {"-o the list", regular, dir / "live/files.txt",
+         "is the same file as the list of the live files \"" + dir / "live/files.txt\""},
+        {"a pipe among the live files", regular + "ruffle/pipe.js\n", dir / "out.exe",
+         "The live file \"" + dir / "live/ruffle/pipe.js\" is not a regular file."},
+        {"a link to an endless device", regular + "ruffle/zero.wasm\n", dir / "out.exe",
+         "The live file \"" + dir / "live/ruffle/zero.wasm\" is not a regular file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileText(dir / "live/files.txt", c.list);
+        const std::string hostBefore = ReadFileText(dir / "live/TessaryLive.exe");
+        auto args = Common();
+        args.insert(args.begin(), {"/usr/bin/timeout", "60", BuilderProgram, projectPath, "-o", c.output});
+        ProcessResult r = RunProcess(args, {"TMPDIR=" + temp.Path()});
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFileText(dir / "live/TessaryLive.exe"), hostBefore);
+        EXPECT_EQ(ReadFileText(dir / "live/files.txt"), c.list);
+        EXPECT_EQ(ReadFileText(dir / "live/ruffle/ruffle.js"), "player");
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.exe"));
+        EXPECT_TRUE(temp.List().empty());
+    }
+
+    // The list itself a pipe.
+    std::filesystem::remove(dir / "live/files.txt");
+    ASSERT_EQ(::mkfifo((dir / "live/files.txt").c_str(), 0600), 0);
+    auto args = Common();
+    args.insert(args.begin(), {"/usr/bin/timeout", "60", BuilderProgram, projectPath, "-o", dir / "out.exe"});
+    ProcessResult r = RunProcess(args, {"TMPDIR=" + temp.Path()});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find("The list of the live files \"" + dir / "live/files.txt\" is not a regular file."),
+              std::string::npos)
+        << r.err;
+
+    // --extract of a pipe is refused as --list refuses it.
+    r = RunProcess({"/usr/bin/timeout", "60", BuilderProgram, "--extract", dir / "live/files.txt", dir / "x"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("\"" + dir / "live/files.txt\" is not a regular file."), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "x"));
+}
+
+namespace {
+// Starts the builder with args, waits until its temporary project exists in tempFolder (the partial installer is
+// made before it), sends signal and returns how the builder ended (128 + the signal when it was killed by it).
+int BuildAndSignal(const std::vector<std::string>& args, const std::string& tempFolder, int signal) {
+    std::vector<std::string> argv = {BuilderProgram};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (auto& a : argv) {
+        pointers.push_back(a.data());
+    }
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // Signals start at their defaults, whatever this test process ignores.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) {
+        return -1;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    bool seen = false;
+    while (!seen && std::chrono::steady_clock::now() - started < std::chrono::seconds(60)) {
+        for (const auto& e : std::filesystem::directory_iterator(tempFolder)) {
+            seen |= e.path().extension() == ".qvtx";
+        }
+        if (!seen) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ::kill(pid, signal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+} // namespace
+
+// A build cut short leaves the output as it was and no temporary file: killed, interrupted or stopped by a size limit.
+TEST_F(Builder, AnInterruptedBuildLeavesNothingBehind) {
+    // Enough work that the build is still packing when the signal comes: on one thread, a text of a few letters,
+    // which the best compression works hard at.
+    std::string big(32 << 20, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : big) {
+        x = x * 1103515245u + 12345u;
+        c = "ACGT"[x >> 30];
+    }
+    WriteFileText(dir / "big.swf", "FWS" + big);
+    SeaProject(dir / "big.swf").SaveToFile(projectPath);
+    const std::string before = "the installer made before";
+    const std::vector<std::string> args = {projectPath,          "--stub", dir / "installer.dat", "--data", dir.Path(),
+                                           "-o",                 dir / "old.exe", "--threads", "1"};
+    const auto unchanged = [&] {
+        EXPECT_TRUE(ReadFileText(dir / "old.exe") == before);
+        for (const auto& name : ListFolder(dir.Path())) {
+            EXPECT_FALSE(name.starts_with("~")) << name;
+        }
+        EXPECT_EQ(temp.List(), std::vector<std::string>{});
+    };
+    // The fixture's TMPDIR is in this process's environment, and so in the builder's.
+    for (const auto& [signal, code] : {std::pair{SIGTERM, 143}, std::pair{SIGINT, 130}, std::pair{SIGHUP, 129}}) {
+        SCOPED_TRACE(signal);
+        WriteFileText(dir / "old.exe", before);
+        EXPECT_EQ(BuildAndSignal(args, temp.Path(), signal), code);
+        unchanged();
+    }
+
+    // Half a MiB allowed: the write past it fails as a write error instead of killing the builder.
+    std::string command = "ulimit -f 1024; exec \"" + BuilderProgram + "\"";
+    for (const auto& a : args) {
+        command += " \"" + a + "\"";
+    }
+    ProcessResult r = RunProcess({"/bin/sh", "-c", command}, {"TMPDIR=" + temp.Path()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Cannot create file \"" + dir / "old.exe\""), std::string::npos) << r.err;
+    unchanged();
 }

@@ -7,6 +7,7 @@
 #include "core/FileSystem.h"
 #include "core/InstallerPackage.h"
 #include "core/MovieKind.h"
+#include "core/Interrupt.h"
 #include "core/PackageEnd.h"
 #include "core/ProjectUnit.h"
 #include "core/SysUtils.h"
@@ -79,6 +80,7 @@ public:
 
     void Log(const std::string& line) override { std::cout << line << std::endl; }
     void SaveProject(const std::string& path) override { FProject.SaveToFile(path); }
+    bool StopRequested() override { return InterruptRequested(); }
 
 private:
     TProject FProject;
@@ -186,7 +188,19 @@ TProject InstallerProject(TDecompileStream& package) {
     return LoadProjectFile(projectFile);
 }
 
+// A pipe or a device would block the read or never end it: said, and false.
+bool IsReadableFile(const std::string& path) {
+    if (FileStatus(path).Kind == TFileKind::Other) {
+        std::cerr << "tessary-build: \"" << path << "\" is not a regular file." << std::endl;
+        return false;
+    }
+    return true;
+}
+
 int Extract(const std::string& path, const std::string& folder) {
+    if (!IsReadableFile(path)) {
+        return Failed;
+    }
     TDecompileStream package;
     {
         TFileStream file(path, TFileStream::Mode::OpenReadShared);
@@ -241,8 +255,7 @@ int Extract(const std::string& path, const std::string& folder) {
 }
 
 int List(const std::string& path) {
-    if (FileStatus(path).Kind == TFileKind::Other) {
-        std::cerr << "tessary-build: \"" << path << "\" is not a regular file." << std::endl;
+    if (!IsReadableFile(path)) {
         return Failed;
     }
     TDecompileStream package;
@@ -352,14 +365,19 @@ int main(int argc, char** argv) {
         std::cerr << HelpText;
         return Usage;
     }
+    // Ctrl+C, a kill or a full size limit leave no partial installer or temporary project behind.
+    RemoveFilesOnInterrupt();
+    int code = Failed;
     try {
         if (!extract.empty()) {
-            return Extract(extract, extractFolder);
+            code = Extract(extract, extractFolder);
+        } else {
+            code = list.empty() ? Build(project, output, stub, data, threads, live) : List(list);
         }
-        return list.empty() ? Build(project, output, stub, data, threads, live) : List(list);
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << "tessary-build: " << e.what() << std::endl;
-        return Failed;
     }
+    InterruptedRunEnded();
+    return code;
 }
