@@ -235,6 +235,7 @@ TMainForm::TMainForm(TApplication& application, TMakerSetup setup) : TForm(appli
 
     OnShow = [this] { FormShow(); };
     OnCloseQuery = [this] { return FormCloseQuery(); };
+    OnEndSession = [this] { FormEndSession(); };
     GenerateTimer.OnTimer = [this] { GenerateTimerTimer(); };
     BGColorBtn.OnClick = [this] { BGColorBtnClick(); };
     TextColorBtn.OnClick = [this] { TextColorBtnClick(); };
@@ -609,6 +610,13 @@ bool TMainForm::FormCloseQuery() {
     FCloseWhenGenerated = true;
     FGeneration->RequestStop();
     return false;
+}
+
+void TMainForm::FormEndSession() {
+    // Nothing runs after this: a generation is stopped and waited for here, so that its partial installer and its
+    // temporary project go with it.
+    GenerateTimer.SetEnabled(false);
+    FGeneration.reset();
 }
 
 void TMainForm::MMTessaryHelpClick() {

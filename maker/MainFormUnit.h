@@ -145,6 +145,7 @@ public:
     void GenerateBtnClick();
     void GenerateTimerTimer();
     bool FormCloseQuery();
+    void FormEndSession();
     void MMTessaryHelpClick();
     void MMHomepageClick();
     void MMAboutClick();

@@ -69,6 +69,9 @@ public:
     std::function<void()> OnShow;
     // Asked before the form closes, by Close() and so by the close box, Alt+F4 and the system menu; false keeps it.
     std::function<bool()> OnCloseQuery;
+    // The Windows session is ending (log-off, shut-down, restart): the process is ended once this returns, with no
+    // close and no destructor run.
+    std::function<void()> OnEndSession;
 
     // True once a backend has given the form its peers.
     bool WindowsCreated() const { return FWindowsCreated; }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace tessary;
 using namespace tessary::test;
@@ -257,4 +258,51 @@ TEST_F(Generating, ClosingTheWindowObjectStopsAndWaitsForTheWorker) {
     gate.Open(1);
     form.reset();
     EXPECT_TRUE(ended);
+}
+
+namespace {
+// The real generation, held at its movie step (the partial installer and the temporary project made) until the
+// window asks it to stop or a generous time has passed.
+class THeldHost : public IGenerateHost {
+public:
+    THeldHost(IGenerateHost& host, TGate& gate) : FHost(host), FGate(gate) {}
+    void Log(const std::string& line) override {
+        FHost.Log(line);
+        if (line.starts_with("loading and compressing")) {
+            FGate.Pass(1);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!FHost.StopRequested() && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    }
+    void SaveProject(const std::string& path) override { FHost.SaveProject(path); }
+    bool StopRequested() override { return FHost.StopRequested(); }
+
+private:
+    IGenerateHost& FHost;
+    TGate& FGate;
+};
+} // namespace
+
+TEST_F(Generating, TheSessionEndingStopsTheWorkAndLeavesNoTemporaryFile) {
+    TMainForm& f = Ready([&](const TGenerateFiles& files, IGenerateHost& host) {
+        THeldHost held(host, gate);
+        GenerateInstaller(files, held);
+    });
+    const std::vector<std::string> before = folder.List();
+    ASSERT_TRUE(h.Click(f.GenerateBtn));
+    gate.Open(1);
+    ASSERT_TRUE(gate.Reached(1));
+    // The work is under way: its partial installer beside the output and its project in the temporary folder.
+    EXPECT_EQ(folder.List().size(), before.size() + 1);
+    EXPECT_EQ(temp.List().size(), 1u);
+
+    ASSERT_TRUE(f.OnEndSession);
+    f.OnEndSession();
+    // Windows ends the process now: what the work made is gone already.
+    EXPECT_FALSE(f.Generating());
+    EXPECT_EQ(folder.List(), before);
+    EXPECT_TRUE(temp.List().empty());
+    EXPECT_TRUE(h.Dialogs.MessageBoxes.empty());
 }

@@ -184,6 +184,12 @@ bool TFormPeer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     case WM_CLOSE:
         FForm.Close();
         return true;
+    case WM_ENDSESSION:
+        if (wParam && FForm.OnEndSession) {
+            FForm.OnEndSession();
+        }
+        result = 0;
+        return true;
     case WM_ERASEBKGND:
         return false;
     case DpiChangedMessage: {
