@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time.
-# Usage: scripts/fuzz.sh SECONDS_PER_TARGET [TARGET...]   (targets: Package PackageEnd Project Lines Movie Inflate)
+# Usage: scripts/fuzz.sh SECONDS_PER_TARGET [TARGET...]   (targets: Package PackageEnd Project Lines Movie Inflate
+# LiveManifest UninstallRecord)
 set -euo pipefail
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(Package PackageEnd Project Lines Movie Inflate)
+[ ${#targets[@]} -eq 0 ] && targets=(Package PackageEnd Project Lines Movie Inflate LiveManifest UninstallRecord)
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 
 CC=clang CXX=clang++ "$root/scripts/configure.sh" "$root" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_FUZZ=ON \
-    -DTESSARY_SKIP="ui;maker;installer;tools;data;maker/generation"
+    -DTESSARY_SKIP="maker;tools;data;maker/generation"
 cmake --build "$build" -j "$(nproc)" --target $(printf 'fuzz_%s ' "${targets[@]}") >/dev/null
 
 status=0
