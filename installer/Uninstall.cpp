@@ -92,12 +92,11 @@ std::string UninstallRecordText(const TUninstallRecord& record) {
 TResult<TUninstallRecord> ParseUninstallRecord(const std::string& text) {
     const TIniReader ini(text);
     TUninstallRecord record;
-    record.Key = ini.ReadString("Uninstall", "Key", "");
     record.Title = ini.ReadString("Uninstall", "Title", "");
-    if (record.Key.empty() || !IsPlainFileName(record.Title)) {
+    if (!IsPlainFileName(record.Title)) {
         return DamagedRecord();
     }
-    // The key is always the title's own: another key named here would take another program's entry away.
+    // The key is always the title's own, whatever the file says: another key would take another program's entry away.
     record.Key = UninstallKey(record.Title);
     TResult<std::u16string> page = UnitsFromHex(ini.ReadString("Uninstall", "Page", ""));
     TESSARY_TRY(page);
