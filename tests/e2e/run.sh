@@ -313,8 +313,8 @@ test_failures() {
         "$helper" damage "$movie_installer" "$damaged" size:2
         run_silent "$damaged"
         check_exit_code 1
-        [ "$(log_line Error)" = "Stream read error" ] || wine_problem "error '$(log_line Error)', expected 'Stream read error'"
-        # The page came before the movie; a failed install takes it back with the folders it made.
+        # Every entry is checked before anything is written: the one damaged-installer message.
+        [ "$(log_line Error)" = "$damaged_text" ] || wine_problem "error '$(log_line Error)', expected '$damaged_text'"
         check_documents_empty
         check_temp_unchanged
         check_no_calls

@@ -43,7 +43,8 @@ examples=$native/data/examples
 licence=$'Sea Breeze wallpaper licence\r\n\r\nYou may use this wallpaper on your own desktop, at home or at work.\r\nYou may not sell it or pass it on as your own.\r\n\r\nThe wallpaper comes as it is, without any warranty.'
 make_installer sea "Sea Breeze" "$examples/demo.swf" "$licence" || wine_abort "cannot make sea.exe"
 make_installer river "River Flow" "$examples/demo.flv" || wine_abort "cannot make river.exe"
-# What no builder makes: a title that is no folder name, and a movie entry that cannot be inflated.
+# What no builder makes: a title that is no folder name, and a movie entry that cannot be inflated (refused before the
+# first page, as a damaged installer).
 make_installer hostile ".." "$examples/demo.swf" && wine_abort "tessary-build accepted the title '..'"
 "$native/tests/installer/package-tool" pack "$drive/hostile.exe" "$stub" "$work/hostile/project.qvtx" \
     "$examples/demo.swf" || wine_abort "cannot make hostile.exe"
@@ -177,19 +178,24 @@ test_keyboard() {
         test "$(grep -c 'Control_RunDLL desk.cpl' "$out/keyboard.log")" -eq 0
 }
 
+# An install that fails part of the way: a file stands where the wallpaper's folder must go.
 test_failed_install() {
-    WINE_DESKTOP_LOG=$out/failed.log wine_desktop 'C:\damaged-entry.exe'
+    mkdir -p "$base"
+    printf 'not a folder' >"$base/Broken Reef"
+    WINE_DESKTOP_LOG=$out/failed.log wine_desktop 'C:\broken.exe'
     first_shot 6-before-failure "Broken Reef Setup Wizard"
     xdotool key Return # Next
     sleep 4
     shot 6-error-box 0
     xdotool key Return # OK
     shot 6-not-installed
-    wine_check "the failed install left no folder" test ! -e "$base/Broken Reef"
+    wine_check "the failed install left the file in the folder's place as it was" \
+        test "$(cat "$base/Broken Reef" 2>/dev/null)" = "not a folder"
     xdotool key Return # Finish
     programs_end 30
     wine_check "Finish after the failure ends the program" test $? -eq 0
     wine_check "and starts no Display settings" test "$(grep -c 'Control_RunDLL desk.cpl' "$out/failed.log")" -eq 0
+    rm -f "$base/Broken Reef"
 }
 
 test_damaged_installer() {
@@ -198,6 +204,13 @@ test_damaged_installer() {
     xdotool key Return # OK
     programs_end 30
     wine_check "the damaged installer ends after its one box" test $? -eq 0
+    # A movie entry that cannot be inflated: found before the first page, the same one box, nothing written.
+    wine_desktop 'C:\damaged-entry.exe'
+    first_shot 7-damaged-entry "Installer"
+    xdotool key Return # OK
+    programs_end 30
+    wine_check "a damaged movie entry ends after the one box, before any page" test $? -eq 0
+    wine_check "and writes nothing" test ! -e "$base/Broken Reef"
 }
 
 wine_display_start 800x600 || wine_abort "no X screen"
