@@ -19,10 +19,17 @@ printf 'XDG_DOCUMENTS_DIR="%s"\n' "$work/Documents" >"$work/config/user-dirs.dir
 
 examples="$build/data/examples"
 out="$build/data/out"
-# The stub is never run here: the install runs natively, so any bytes stand in for installer.exe, and for the live
-# host, which is never run either. The data folder holds the live files as dist/ does, so the install writes the
-# Ruffle files into the base folder itself.
-printf 'MZ stand-in' >"$work/stub.dat"
+# The stub is never run here: the install runs natively, so the headers of a 32-bit Windows program (what the
+# builder asks of a stub: MZ, the PE signature, an i386 executable image, a PE32 optional header) stand in for
+# installer.exe, and for the live host, which is never run either. The data folder holds the live files as dist/
+# does, so the install writes the Ruffle files into the base folder itself.
+{
+    printf 'MZ'
+    head -c 58 /dev/zero
+    printf '\100\000\000\000PE\000\000\114\001'
+    head -c 16 /dev/zero
+    printf '\002\001\013\001'
+} >"$work/stub.dat"
 data="$work/data"
 mkdir -p "$data"
 cp "$out"/* "$data"/
