@@ -48,6 +48,13 @@ protected:
         return RunProcess(args, {"TMPDIR=" + temp.Path()});
     }
     std::vector<std::string> Common() { return {"--stub", dir / "installer.dat", "--data", dir.Path()}; }
+    // The project built to output with the fixture's stub and data, under a time limit: a regression that blocks on
+    // a pipe or reads a device forever ends as exit code 124.
+    ProcessResult BuildTo(const std::string& output) {
+        auto args = Common();
+        args.insert(args.begin(), {"/usr/bin/timeout", "60", BuilderProgram, projectPath, "-o", output});
+        return RunProcess(args, {"TMPDIR=" + temp.Path()});
+    }
 };
 
 TEST_F(Builder, BuildsAsTheButtonDoes) {
@@ -498,9 +505,7 @@ TEST_F(Builder, OutputThatIsADeviceOrAPipeIsRefused) {
     for (const std::string& output : outputs) {
         SCOPED_TRACE(output);
         const auto kind = std::filesystem::symlink_status(output).type();
-        auto args = Common();
-        args.insert(args.begin(), {"/usr/bin/timeout", "60", BuilderProgram, projectPath, "-o", output});
-        ProcessResult r = RunProcess(args, {"TMPDIR=" + temp.Path()});
+        ProcessResult r = BuildTo(output);
         EXPECT_EQ(r.exitCode, 3);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("The output file \"" + output + "\" is not a regular file."), std::string::npos) << r.err;
@@ -543,9 +548,7 @@ TEST_F(Builder, LiveFilesAreCheckedAsEveryOtherInput) {
         SCOPED_TRACE(c.name);
         WriteFileText(dir / "live/files.txt", c.list);
         const std::string hostBefore = ReadFileText(dir / "live/TessaryLive.exe");
-        auto args = Common();
-        args.insert(args.begin(), {"/usr/bin/timeout", "60", BuilderProgram, projectPath, "-o", c.output});
-        ProcessResult r = RunProcess(args, {"TMPDIR=" + temp.Path()});
+        ProcessResult r = BuildTo(c.output);
         EXPECT_EQ(r.exitCode, 3);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(ReadFileText(dir / "live/TessaryLive.exe"), hostBefore);
@@ -558,9 +561,7 @@ TEST_F(Builder, LiveFilesAreCheckedAsEveryOtherInput) {
     // The list itself a pipe.
     std::filesystem::remove(dir / "live/files.txt");
     ASSERT_EQ(::mkfifo((dir / "live/files.txt").c_str(), 0600), 0);
-    auto args = Common();
-    args.insert(args.begin(), {"/usr/bin/timeout", "60", BuilderProgram, projectPath, "-o", dir / "out.exe"});
-    ProcessResult r = RunProcess(args, {"TMPDIR=" + temp.Path()});
+    ProcessResult r = BuildTo(dir / "out.exe");
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_NE(r.err.find("The list of the live files \"" + dir / "live/files.txt\" is not a regular file."),
               std::string::npos)
